@@ -91,8 +91,14 @@ std::optional<DefaultsValue> DefaultsValue::fromJson(const Json& json)
             return DefaultsValue(int64_t(u));
         return DefaultsValue(double(u));
     }
-    case Json::value_t::number_float:
-        return DefaultsValue(json.get<double>());
+    case Json::value_t::number_float: {
+        // "1e999" parses as infinity, which could never be written back: keeping it
+        // would make every later write of the store fail.
+        double d = json.get<double>();
+        if (!std::isfinite(d))
+            return std::nullopt;
+        return DefaultsValue(d);
+    }
     case Json::value_t::string:
         return std::optional<DefaultsValue>(std::in_place, json.get_ref<const std::string&>());
     case Json::value_t::array: {

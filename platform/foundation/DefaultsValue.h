@@ -56,7 +56,8 @@ public:
     // JSON form: bool, integer, real (always with a fraction or exponent), string,
     // array, object. A non-finite real has none: toJson answers an error.
     Result<Json> toJson() const;
-    // Nulls are dropped (from lists and dictionaries alike): there is no null value.
+    // Nulls and reals too large to be finite are dropped (from lists and dictionaries
+    // alike): they have no stored form.
     // An integer beyond the signed 64-bit range is read as a real.
     static std::optional<DefaultsValue> fromJson(const Json& json);
 

@@ -230,10 +230,13 @@ TEST(UserDefaultsTest, FileIsAJsonObjectThatOtherToolsCanRead)
     ASSERT_TRUE(decoded.ok());
     EXPECT_EQ(decoded->at("ev"), DefaultsValue(true));
     EXPECT_NE(readAll(file).find("7.0"), std::string::npos);
-    // Nulls have no value kind and are dropped rather than failing the whole file.
-    auto withNull = UserDefaults::decode(R"({"a": null, "b": [1, null, 2], "big": 18446744073709551615})");
+    // Values without a stored form are dropped rather than failing the whole file.
+    auto withNull =
+        UserDefaults::decode(R"({"a": null, "b": [1, null, 2, -1e999], "big": 18446744073709551615, "inf": 1e999})");
     ASSERT_TRUE(withNull.ok());
     EXPECT_EQ(withNull->count("a"), 0u);
+    EXPECT_EQ(withNull->count("inf"), 0u);
+    EXPECT_TRUE(UserDefaults::encode(*withNull).ok()) << "whatever loads must be writable again";
     EXPECT_EQ(withNull->at("b"), DefaultsValue(DefaultsValue::List{int64_t(1), int64_t(2)}));
     EXPECT_TRUE(withNull->at("big").isReal());
 }
