@@ -67,8 +67,8 @@ std::optional<double> InfoDictionary::real(std::string_view key) const
 Json InfoDictionary::toJson() const
 {
     Json out = Json::object();
-    for (const auto& [key, value] : members_)
-        std::visit([&](const auto& v) { out[key] = v; }, value);
+    for (const auto& member : members_)
+        std::visit([&](const auto& v) { out[member.first] = v; }, member.second);
     return out;
 }
 
