@@ -151,7 +151,9 @@ public:
         const uint64_t matchMask = uint64_t{1} << (m - 1);
         std::optional<Hit> best;
         int binMax = m + n;
-        std::vector<uint64_t> lastRd;
+        // Two rows reused across error levels; a row only ever shrinks (binMax never grows).
+        std::vector<uint64_t> rd(static_cast<std::size_t>(n + m) + 2, 0);
+        std::vector<uint64_t> lastRd(rd.size(), 0);
         for (int d = 0; d < m; ++d) {
             // How far from the expected place a match with d errors can still qualify.
             int binMin = 0;
@@ -167,7 +169,7 @@ public:
             int start = std::max(1, loc - binMid + 1);
             const int finish = std::min(loc + binMid, n) + m;
 
-            std::vector<uint64_t> rd(static_cast<std::size_t>(finish) + 2, 0);
+            std::fill(rd.begin(), rd.begin() + finish + 2, 0);
             rd[finish + 1] = (uint64_t{1} << d) - 1;
             for (int j = finish; j >= start; --j) {
                 const uint64_t charMatch = (j - 1 < n) ? alphabet.mask(text[j - 1]) : 0;
@@ -190,7 +192,7 @@ public:
             }
             if (score(d + 1, loc) > threshold)
                 break; // one more error cannot beat what we have
-            lastRd = std::move(rd);
+            std::swap(rd, lastRd);
         }
         return best;
     }
