@@ -256,6 +256,8 @@ std::vector<FuzzyRange> alignedRanges(const std::u32string& text, const std::u32
 std::optional<FuzzyMatch> matchOne(const FuzzyOptions& options, const std::u32string& text,
                                    const std::u32string& pattern, std::size_t offset)
 {
+    if (options.threshold < 0)
+        return std::nullopt; // not even a perfect score qualifies
     if (pattern.empty())
         return FuzzyMatch{0, 0.0, {}};
     if (text == pattern)

@@ -50,6 +50,7 @@ TEST(FuzzyMatcher, ScoresErrorsAndDistanceFromTheExpectedPlace)
         {"three errors of five", appOptions(), "zebra", "teal", 0.6},
         {"empty text", appOptions(), "teal", "", std::nullopt},
         {"threshold lets a typo through", with([](auto& o) { o.threshold = 0.2; }), "crimsen", "crimson", 1.0 / 7},
+        {"negative threshold admits nothing", with([](auto& o) { o.threshold = -0.1; }), "teal", "teal", std::nullopt},
         {"threshold cuts a typo", with([](auto& o) { o.threshold = 0.1; }), "crimsen", "crimson", std::nullopt},
         {"distance 0, exact place", with([](auto& o) { o.distance = 0; }), "teal", "teal mint", 0.0},
         {"distance 0, elsewhere", with([](auto& o) { o.distance = 0; }), "teal", "deep teal", std::nullopt},
