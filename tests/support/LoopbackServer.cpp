@@ -110,10 +110,13 @@ LoopbackServer::LoopbackServer()
     if (listenFd >= 0)
         ::listen(listenFd, 256);
     // The socket already listens, so clients may connect before the accept loop runs.
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    thread_ = std::thread([this] {
+        server_.listen_after_bind();
+        listenEnded_ = true;
+    });
     // stop() is ignored until the accept loop has started; wait for it so a quick
     // teardown cannot leave the thread listening forever.
-    while (!server_.is_running())
+    while (!server_.is_running() && !listenEnded_)
         std::this_thread::yield();
 }
 

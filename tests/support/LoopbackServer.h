@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -84,6 +85,7 @@ private:
 
     httplib::Server server_;
     std::thread thread_;
+    std::atomic<bool> listenEnded_{false};
     int port_ = -1;
     mutable std::mutex mutex_;
     std::map<std::pair<std::string, std::string>, Handler> routes_;
