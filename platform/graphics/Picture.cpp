@@ -121,7 +121,7 @@ int Picture::pixelsFor(double points, double scale)
     return int(std::ceil(px - 1e-6));
 }
 
-Picture Picture::fromSurface(cairo_surface_t* surface, double scale)
+Picture Picture::fromSurface(cairo_surface_t* surface, double scale, std::optional<Size> size)
 {
     if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
         cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
@@ -133,6 +133,8 @@ Picture Picture::fromSurface(cairo_surface_t* surface, double scale)
     auto impl = std::make_shared<Impl>();
     impl->scale = scale;
     impl->size = {w / scale, h / scale};
+    if (size && pixelsFor(size->width, scale) == w && pixelsFor(size->height, scale) == h)
+        impl->size = *size;
     impl->pixelWidth = w;
     impl->pixelHeight = h;
     cairo_surface_flush(surface);

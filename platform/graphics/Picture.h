@@ -35,8 +35,9 @@ public:
     Picture();
 
     // Shares `surface` (an image surface; other formats are converted to ARGB32). The
-    // caller must not draw into it afterwards: pictures never change.
-    static Picture fromSurface(cairo_surface_t* surface, double scale = 1.0);
+    // caller must not draw into it afterwards: pictures never change. `size` in points
+    // defaults to pixels / scale; a given size must round up to the surface's pixels.
+    static Picture fromSurface(cairo_surface_t* surface, double scale = 1.0, std::optional<Size> size = {});
 
     // A new transparent picture of `size` points at `scale`, drawn by `draw` with the
     // context already scaled so that user space is in points. Empty when the size is
