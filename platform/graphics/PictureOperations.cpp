@@ -1,11 +1,18 @@
 #include "platform/graphics/PictureOperations.h"
 
+// The pixel loops below are written to vectorise; GCC's -O2 cost model declines loops
+// with a remainder, which costs these operations about half their speed.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
+
 #include "platform/graphics/Palette.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -114,13 +121,14 @@ inline int stride(cairo_surface_t* s) { return cairo_image_surface_get_stride(s)
 // ---- blur -----------------------------------------------------------------------------
 
 // Interleaved 4-channel 8-bit pixels, tightly packed.
+// Storage is left uninitialised: every pass writes all of it.
 struct Plane {
     int w = 0, h = 0;
-    std::vector<std::uint8_t> px;
+    std::unique_ptr<std::uint8_t[]> px;
     Plane() = default;
-    Plane(int w_, int h_) : w(w_), h(h_), px(std::size_t(w_) * std::size_t(h_) * 4) {}
-    std::uint8_t* row(int y) { return px.data() + std::size_t(y) * std::size_t(w) * 4; }
-    const std::uint8_t* row(int y) const { return px.data() + std::size_t(y) * std::size_t(w) * 4; }
+    Plane(int w_, int h_) : w(w_), h(h_), px(new std::uint8_t[std::size_t(w_) * std::size_t(h_) * 4]) {}
+    std::uint8_t* row(int y) { return px.get() + std::size_t(y) * std::size_t(w) * 4; }
+    const std::uint8_t* row(int y) const { return px.get() + std::size_t(y) * std::size_t(w) * 4; }
 };
 
 // Widths of three box filters whose succession approximates a Gaussian of sigma.
@@ -138,35 +146,12 @@ void boxesForGauss(double sigma, int radii[3])
         radii[i] = ((i < m ? wl : wu) - 1) / 2;
 }
 
-// Running-sum box blur along rows, edge pixels repeated outward.
-void boxBlurRows(const Plane& src, Plane& dst, int r)
-{
-    const std::uint32_t inv = (1u << 24) / std::uint32_t(2 * r + 1);
-    const int w = src.w;
-    for (int y = 0; y < src.h; ++y) {
-        const std::uint8_t* s = src.row(y);
-        std::uint8_t* d = dst.row(y);
-        std::uint32_t sum[4];
-        for (int c = 0; c < 4; ++c) {
-            sum[c] = std::uint32_t(r + 1) * s[c];
-            for (int i = 1; i <= r; ++i)
-                sum[c] += s[std::min(i, w - 1) * 4 + c];
-        }
-        for (int x = 0; x < w; ++x) {
-            const std::uint8_t* add = s + std::min(x + r + 1, w - 1) * 4;
-            const std::uint8_t* sub = s + std::max(x - r, 0) * 4;
-            for (int c = 0; c < 4; ++c) {
-                d[x * 4 + c] = std::uint8_t((sum[c] * inv + (1u << 23)) >> 24);
-                sum[c] += add[c];
-                sum[c] -= sub[c];
-            }
-        }
-    }
-}
-
-// Running-sum box blur along columns, a whole row of sums at a time (cache friendly).
+// Running-sum box blur along columns, edge rows repeated outward; a whole row of sums
+// at a time, which keeps memory access sequential and vectorises.
 void boxBlurColumns(const Plane& src, Plane& dst, int r)
 {
+    dst.w = src.w;
+    dst.h = src.h;
     const std::uint32_t inv = (1u << 24) / std::uint32_t(2 * r + 1);
     const int n = src.w * 4, h = src.h;
     std::vector<std::uint32_t> sum(std::size_t(n), 0);
@@ -191,6 +176,54 @@ void boxBlurColumns(const Plane& src, Plane& dst, int r)
     }
 }
 
+// Pixel (x, y) of the w x h source becomes (y, x) of the destination; blocked so both
+// sides stay in cache. Strides in bytes.
+void transposePixels(const std::uint8_t* src, std::size_t srcStride, int w, int h, std::uint8_t* dst, std::size_t dstStride)
+{
+    constexpr int B = 16;
+    for (int y0 = 0; y0 < h; y0 += B)
+        for (int x0 = 0; x0 < w; x0 += B) {
+            int y1 = std::min(h, y0 + B), x1 = std::min(w, x0 + B);
+            for (int x = x0; x < x1; ++x) {
+                auto* d = reinterpret_cast<std::uint32_t*>(dst + std::size_t(x) * dstStride);
+                for (int y = y0; y < y1; ++y)
+                    d[y] = reinterpret_cast<const std::uint32_t*>(src + std::size_t(y) * srcStride)[x];
+            }
+        }
+}
+
+void transpose(const Plane& src, Plane& dst)
+{
+    dst.w = src.h;
+    dst.h = src.w;
+    transposePixels(src.px.get(), std::size_t(src.w) * 4, src.w, src.h, dst.px.get(), std::size_t(dst.w) * 4);
+}
+
+// Output row i is the weighted sum of the source rows the taps name; rows are `width`
+// pixels. Strides in bytes.
+void resampleColumns(const std::uint8_t* src, std::size_t srcStride, int width, const Taps& t, std::uint8_t* dst,
+                     std::size_t dstStride)
+{
+    const std::size_t n = std::size_t(width) * 4;
+    std::vector<std::int32_t> acc(n);
+    for (int i = 0; i < int(t.start.size()); ++i) {
+        std::fill(acc.begin(), acc.end(), 0);
+        const std::int32_t* wt = &t.weights[std::size_t(i) * std::size_t(t.maxTaps)];
+        for (int k = 0, count = t.count[std::size_t(i)]; k < count; ++k) {
+            const std::uint8_t* s = src + std::size_t(t.start[std::size_t(i)] + k) * srcStride;
+            const std::int32_t wk = wt[k];
+            std::int32_t* a = acc.data();
+            for (std::size_t j = 0; j < n; ++j)
+                a[j] += wk * s[j];
+        }
+        std::uint8_t* d = dst + std::size_t(i) * dstStride;
+        for (std::size_t j = 0; j < n; ++j)
+            d[j] = clampByte(acc[j]);
+    }
+}
+
+// Three box passes each way. The column pass runs across whole rows at once and
+// vectorises; the row direction is done as columns of the transposed plane.
 void gaussianInPlace(Plane& p, double sigma)
 {
     int radii[3];
@@ -198,14 +231,18 @@ void gaussianInPlace(Plane& p, double sigma)
     Plane tmp(p.w, p.h);
     for (int r : radii)
         if (r > 0) {
-            boxBlurRows(p, tmp, r);
+            boxBlurColumns(p, tmp, r);
             std::swap(p.px, tmp.px);
         }
+    transpose(p, tmp);
+    std::swap(p, tmp);
     for (int r : radii)
         if (r > 0) {
             boxBlurColumns(p, tmp, r);
             std::swap(p.px, tmp.px);
         }
+    transpose(p, tmp);
+    std::swap(p, tmp);
 }
 
 // f x f block averages (partial blocks at the far edges average what they have).
@@ -219,49 +256,43 @@ Plane downsample(cairo_surface_t* s, int f)
         int y0 = by * f, y1 = std::min(h, y0 + f);
         for (int y = y0; y < y1; ++y) {
             const std::uint8_t* src = bytes(s) + std::ptrdiff_t(y) * stride(s);
-            for (int x = 0; x < w; ++x)
-                for (int c = 0; c < 4; ++c)
-                    acc[std::size_t(x / f) * 4 + std::size_t(c)] += src[x * 4 + c];
+            std::uint32_t* a = acc.data();
+            for (int bx = 0; bx < out.w; ++bx, a += 4) {
+                const std::uint8_t* p = src + std::ptrdiff_t(bx) * f * 4;
+                int n = std::min(f, w - bx * f);
+                std::uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+                for (int i = 0; i < n; ++i, p += 4)
+                    s0 += p[0], s1 += p[1], s2 += p[2], s3 += p[3];
+                a[0] += s0, a[1] += s1, a[2] += s2, a[3] += s3;
+            }
         }
         std::uint8_t* d = out.row(by);
         for (int bx = 0; bx < out.w; ++bx) {
             std::uint32_t count = std::uint32_t((std::min(w, (bx + 1) * f) - bx * f) * (y1 - y0));
+            // Sums stay below 2^16 (at most 256 pixels of 255), so a 16.16 reciprocal is exact enough.
+            std::uint32_t inv = (65536u + count / 2) / count;
             for (int c = 0; c < 4; ++c)
-                d[bx * 4 + c] = std::uint8_t((acc[std::size_t(bx) * 4 + std::size_t(c)] + count / 2) / count);
+                d[bx * 4 + c] = std::uint8_t(std::min(255u, (acc[std::size_t(bx) * 4 + std::size_t(c)] * inv + 32768u) >> 16));
         }
     }
     return out;
 }
 
-// Bilinear enlargement of a block-averaged plane back onto the w x h surface.
-void upsampleInto(const Plane& p, int f, cairo_surface_t* out)
+// Bilinear enlargement of a block-averaged plane back onto the w x h surface: block i
+// covers output pixels [i f, (i + 1) f). Pixman's bilinear scaler does this well and fast.
+void upsampleInto(Plane& p, int f, cairo_surface_t* out)
 {
-    int w = cairo_image_surface_get_width(out), h = cairo_image_surface_get_height(out);
-    const std::size_t n = static_cast<std::size_t>(w);
-    std::vector<int> x0(n), x1(n), fx(n);
-    for (int x = 0; x < w; ++x) {
-        double sx = std::clamp((x + 0.5) / f - 0.5, 0.0, double(p.w - 1));
-        x0[std::size_t(x)] = int(sx);
-        x1[std::size_t(x)] = std::min(x0[std::size_t(x)] + 1, p.w - 1);
-        fx[std::size_t(x)] = int(std::lround((sx - x0[std::size_t(x)]) * 256));
-    }
-    for (int y = 0; y < h; ++y) {
-        double sy = std::clamp((y + 0.5) / f - 0.5, 0.0, double(p.h - 1));
-        int y0 = int(sy), y1 = std::min(y0 + 1, p.h - 1), fy = int(std::lround((sy - y0) * 256));
-        const std::uint8_t* top = p.row(y0);
-        const std::uint8_t* bottom = p.row(y1);
-        std::uint8_t* d = bytes(out) + std::ptrdiff_t(y) * stride(out);
-        for (int x = 0; x < w; ++x) {
-            const std::uint8_t *a = top + x0[std::size_t(x)] * 4, *b = top + x1[std::size_t(x)] * 4;
-            const std::uint8_t *c = bottom + x0[std::size_t(x)] * 4, *e = bottom + x1[std::size_t(x)] * 4;
-            int wx = fx[std::size_t(x)];
-            for (int k = 0; k < 4; ++k) {
-                int t = a[k] * (256 - wx) + b[k] * wx;
-                int u = c[k] * (256 - wx) + e[k] * wx;
-                d[x * 4 + k] = std::uint8_t((t * (256 - fy) + u * fy + 32768) >> 16);
-            }
-        }
-    }
+    cairo_surface_t* small = cairo_image_surface_create_for_data(p.px.get(), CAIRO_FORMAT_ARGB32, p.w, p.h, p.w * 4);
+    cairo_t* cr = cairo_create(out);
+    cairo_scale(cr, f, f);
+    cairo_set_source_surface(cr, small, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(small);
+    cairo_surface_flush(out);
 }
 
 // Clears what lies outside the rounded rectangle (0, 0, size) of radius r, in points;
@@ -307,42 +338,40 @@ Picture PartialConvolution::resizeImage(const Picture& picture, double width, do
     Taps tx = computeTaps(sw, srcExtentX, ow, width);
     Taps ty = computeTaps(sh, srcExtentY, oh, height);
 
-    // Only the source rows that some output row reads are resampled horizontally.
-    int rowLo = ty.start.front(), rowHi = ty.start.back() + ty.count.back();
-    for (int i = 0; i < oh; ++i) {
-        rowLo = std::min(rowLo, ty.start[std::size_t(i)]);
-        rowHi = std::max(rowHi, ty.start[std::size_t(i)] + ty.count[std::size_t(i)]);
+    // Both directions run as column passes (whole rows at a time, vectorised); the
+    // horizontal one on a transposed copy. The direction that shrinks the work most
+    // goes first.
+    auto taps = [](const Taps& t) {
+        double sum = 0;
+        for (int c : t.count)
+            sum += c;
+        return t.count.empty() ? 0.0 : sum / double(t.count.size());
+    };
+    double verticalFirst = double(oh) * sw * taps(ty) + double(ow) * oh * taps(tx) + double(sw) * oh + double(ow) * oh;
+    double horizontalFirst = double(ow) * sh * taps(tx) + double(oh) * ow * taps(ty) + double(sw) * sh + double(ow) * sh;
+    std::uint8_t* dst = bytes(out.get());
+    std::size_t dstStride = std::size_t(stride(out.get()));
+    if (verticalFirst <= horizontalFirst) {
+        Plane mid(sw, oh);
+        resampleColumns(bytes(src), std::size_t(stride(src)), sw, ty, mid.px.get(), std::size_t(sw) * 4);
+        Plane midT(oh, sw);
+        transpose(mid, midT);
+        Plane outT(oh, ow);
+        resampleColumns(midT.px.get(), std::size_t(oh) * 4, oh, tx, outT.px.get(), std::size_t(oh) * 4);
+        transposePixels(outT.px.get(), std::size_t(oh) * 4, oh, ow, dst, dstStride);
+    } else {
+        Plane srcT(sh, sw);
+        transposePixels(bytes(src), std::size_t(stride(src)), sw, sh, srcT.px.get(), std::size_t(sh) * 4);
+        Plane midT(sh, ow);
+        resampleColumns(srcT.px.get(), std::size_t(sh) * 4, sh, tx, midT.px.get(), std::size_t(sh) * 4);
+        Plane mid(ow, sh);
+        transpose(midT, mid);
+        resampleColumns(mid.px.get(), std::size_t(ow) * 4, ow, ty, dst, dstStride);
     }
-    Plane mid(ow, rowHi - rowLo);
-    for (int y = rowLo; y < rowHi; ++y) {
-        const std::uint8_t* s = bytes(src) + std::ptrdiff_t(y) * stride(src);
-        std::uint8_t* d = mid.row(y - rowLo);
-        for (int x = 0; x < ow; ++x) {
-            const std::int32_t* wt = &tx.weights[std::size_t(x) * std::size_t(tx.maxTaps)];
-            const std::uint8_t* p = s + tx.start[std::size_t(x)] * 4;
-            std::int32_t acc[4] = {0, 0, 0, 0};
-            for (int k = 0, n = tx.count[std::size_t(x)]; k < n; ++k)
-                for (int c = 0; c < 4; ++c)
-                    acc[c] += wt[k] * p[k * 4 + c];
-            for (int c = 0; c < 4; ++c)
-                d[x * 4 + c] = clampByte(acc[c]);
-        }
-    }
-    std::vector<std::int32_t> acc(std::size_t(ow) * 4);
     for (int y = 0; y < oh; ++y) {
-        std::fill(acc.begin(), acc.end(), 0);
-        const std::int32_t* wt = &ty.weights[std::size_t(y) * std::size_t(ty.maxTaps)];
-        for (int k = 0, n = ty.count[std::size_t(y)]; k < n; ++k) {
-            const std::uint8_t* s = mid.row(ty.start[std::size_t(y)] + k - rowLo);
-            std::int32_t wk = wt[k];
-            for (std::size_t i = 0; i < acc.size(); ++i)
-                acc[i] += wk * s[i];
-        }
-        std::uint8_t* d = bytes(out.get()) + std::ptrdiff_t(y) * stride(out.get());
-        for (std::size_t i = 0; i < acc.size(); ++i)
-            d[i] = clampByte(acc[i]);
+        std::uint8_t* d = dst + std::size_t(y) * dstStride;
         for (int x = 0; x < ow; ++x)
-                fixPremultiplied(d + x * 4);
+            fixPremultiplied(d + x * 4);
     }
     cairo_surface_mark_dirty(out.get());
     return Picture::fromSurface(out.get(), 1, Size{width, height});
@@ -385,7 +414,7 @@ std::optional<Picture> blurImage(const Picture& picture, double radius)
         // The block average and the bilinear enlargement blur a little themselves
         // (variance about f^2/12 + f^2/6); the small blur leaves that share out.
         int f = 1;
-        while (f < 16 && sigma / (2 * f) >= 3.0)
+        while (f < 16 && sigma / (2 * f) >= 2.0)
             f *= 2;
         if (f == 1) {
             Plane p(w, h);
