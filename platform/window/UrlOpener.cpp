@@ -62,8 +62,9 @@ Status checkExternalUrl(std::string_view url)
     if (scheme == "mailto") {
         if (url.size() == colon + 1)
             return refused("it names no recipient");
-        // Some mail programs attach any file a mailto address names.
-        if (lower(url).find("attach") != std::string::npos)
+        // Some mail programs attach any file a mailto address names in its fields.
+        size_t query = url.find('?');
+        if (query != std::string_view::npos && lower(url.substr(query)).find("attach") != std::string::npos)
             return refused("it asks for an attachment");
         return success();
     }

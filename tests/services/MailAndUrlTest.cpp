@@ -60,11 +60,12 @@ TEST_F(MailAndUrlTest, MailFailuresAndUnsafeRecipientsAreErrors)
 TEST(ExternalUrl, OnlyWebAndMailAddressesPass)
 {
     for (std::string ok : {"https://example.com/app/id123", "HTTP://example.com", "http://127.0.0.1:8080/x?y=1",
-                           "mailto:feedback@example.com", "https://example.com/a%20b"})
+                           "mailto:feedback@example.com", "https://example.com/a%20b",
+                           "mailto:attachments@example.com?subject=Hi"})
         EXPECT_TRUE(checkExternalUrl(ok).ok()) << ok;
     for (std::string bad : {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "--help", "ftp://x.org",
                             "https://", "http:example.com", "https://exa mple.com", "https://example.com/\n",
-                            "mailto:", "mailto:a@b.c?attach=/home/u/.ssh/id_rsa", "https://例え.jp", "",
+                            "mailto:", "mailto:a@b.c?attach=/home/u/.ssh/id_rsa", "mailto:a@b.c?subject=x&ATTACHMENT=/etc/passwd", "https://例え.jp", "",
                             "smb://host/share"})
         EXPECT_FALSE(checkExternalUrl(bad).ok()) << bad;
     EXPECT_FALSE(checkExternalUrl("https://example.com/" + std::string(5000, 'a')).ok());
