@@ -1,0 +1,22 @@
+#pragma once
+// A value an animation can carry for one key path, with the arithmetic animations need:
+// blending between two values and adding a whole lap for cumulative repeats.
+
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/layers/PathSeam.h"
+
+#include <variant>
+
+namespace qm {
+
+using AnimValue = std::variant<double, Point, Size, Rect, Color, AffineTransform, PathRef>;
+
+// a + (b − a)·t; t may leave [0, 1] for springs that overshoot. Mismatched kinds give b.
+AnimValue blend(const AnimValue& a, const AnimValue& b, double t);
+// a + k·(b − a), the offset of k whole laps from `from` to `to` added to `value`.
+AnimValue addLaps(const AnimValue& value, const AnimValue& from, const AnimValue& to, double k);
+// Catmull-Rom through p1 and p2 (p0, p3 their neighbours), at t in [0, 1].
+AnimValue catmullRom(const AnimValue& p0, const AnimValue& p1, const AnimValue& p2, const AnimValue& p3, double t);
+
+} // namespace qm
