@@ -127,6 +127,40 @@ void boxBlurLine(const uint8_t* src, uint8_t* dst, int count, int stride, int ra
     }
 }
 
+// What a layer alone may paint, in its bounds space: bounds, border, shadow, path.
+Rect ownExtent(const Layer& layer, const LayerProps& p)
+{
+    Rect extent = p.bounds;
+    if (p.shadowOpacity > 0 && p.shadowColor.a > 0) {
+        Rect shadowRect = p.shadowPath ? p.shadowPath->bounds() : p.bounds;
+        double pad = 3 * p.shadowRadius + 1;
+        extent = extent.united(shadowRect.offsetBy(p.shadowOffset.width, p.shadowOffset.height).insetBy(-pad, -pad));
+    }
+    if (layer.hasContent() && p.path)
+        extent = extent.united(p.path->bounds().insetBy(-p.lineWidth - 1, -p.lineWidth - 1));
+    return extent;
+}
+
+// The layer and everything beneath it; `budget` counts down per sublayer measured and
+// goes negative when the subtree is too big to be worth measuring.
+Rect visualExtent(const Layer& layer, const LayerProps& p, int& budget)
+{
+    Rect extent = ownExtent(layer, p);
+    if (p.masksToBounds || layer.sublayers().empty())
+        return extent;
+    for (auto& sub : layer.sublayers()) {
+        if (--budget < 0)
+            return extent;
+        LayerProps sp = sub->presentation();
+        if (sp.hidden)
+            continue;
+        extent = extent.united(sp.toSuperlayer().apply(visualExtent(*sub, sp, budget)));
+        if (budget < 0)
+            return extent;
+    }
+    return extent;
+}
+
 } // namespace
 
 void blurAlphaSurface(cairo_surface_t* surface, double sigma)
@@ -177,28 +211,14 @@ void Renderer::drawLayer(cairo_t* cr, const Layer& layer, bool applyOwnTransform
     if (applyOwnTransform)
         setMatrix(cr, p.toSuperlayer());
 
-    // Skip what lies outside the clip: a layer that clips or has no sublayers cannot draw
-    // beyond its bounds, its border and its shadow.
-    if (layer.sublayers().empty() || p.masksToBounds) {
-        Rect extent = p.bounds;
-        if (p.shadowOpacity > 0 && p.shadowColor.a > 0) {
-            Rect shadowRect = p.shadowPath ? p.shadowPath->bounds() : p.bounds;
-            double pad = 3 * p.shadowRadius + 1;
-            extent = extent.united(shadowRect.offsetBy(p.shadowOffset.width, p.shadowOffset.height).insetBy(-pad, -pad));
-        }
-        if (!layer.sublayers().empty() || layer.hasContent()) {
-            // Shape paths may leave the bounds, and so may strokes.
-            if (p.path)
-                extent = extent.united(p.path->bounds().insetBy(-p.lineWidth - 1, -p.lineWidth - 1));
-        }
-        if (!p.masksToBounds && !layer.sublayers().empty())
-            extent = Rect(-1e9, -1e9, 2e9, 2e9);
-        Rect clip = clipExtents(cr);
-        if (!extent.insetBy(-1, -1).intersects(clip)) {
-            stats_.layersCulled++;
-            cairo_restore(cr);
-            return;
-        }
+    // Skip what lies outside the clip. Small unclipped subtrees (a card with its picture
+    // and caption) are measured; big ones are always walked.
+    int budget = 32;
+    Rect extent = visualExtent(layer, p, budget);
+    if (budget >= 0 && !extent.insetBy(-1, -1).intersects(clipExtents(cr))) {
+        stats_.layersCulled++;
+        cairo_restore(cr);
+        return;
     }
     stats_.layersDrawn++;
 
@@ -272,7 +292,10 @@ void Renderer::drawBody(cairo_t* cr, const Layer& layer, const LayerProps& p)
             cairo_translate(cr, dst.x(), dst.y());
             cairo_scale(cr, dst.width() / sw, dst.height() / sh);
             cairo_set_source_surface(cr, s, 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+            // Strong reductions need the area filter; otherwise bilinear looks the same
+            // and costs far less.
+            double reduction = std::min(dst.width() * deviceScale(cr) / sw, dst.height() * deviceScale(cr) / sh);
+            cairo_pattern_set_filter(cairo_get_source(cr), reduction < 0.5 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
             cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
             cairo_paint(cr);
             cairo_restore(cr);

@@ -35,16 +35,22 @@ void View::setFrame(const Rect& frame)
 {
     Size old = bounds().size;
     layer_->setFrame(frame);
-    if (old != frame.size)
+    if (old != frame.size) {
         setNeedsLayout();
+        if (needsDisplay_)
+            markDisplayPending(); // an empty view waiting for its first drawing
+    }
 }
 
 void View::setBounds(const Rect& b)
 {
     Size old = bounds().size;
     layer_->setBounds(b);
-    if (old != b.size)
+    if (old != b.size) {
         setNeedsLayout();
+        if (needsDisplay_)
+            markDisplayPending();
+    }
 }
 
 Color View::tintColor() const
@@ -133,6 +139,10 @@ void View::insertSubview(std::shared_ptr<View> view, size_t index)
     else
         layer_->addSublayer(view->layerRef());
     view->setWindow(window_);
+    if (view->layoutPending_ || view->needsLayout_)
+        view->markLayoutPending();
+    if (view->displayPending_ || view->needsDisplay_)
+        view->markDisplayPending();
     setNeedsLayout();
     if (oldParent != this) {
         view->didMoveToSuperview();
@@ -196,30 +206,61 @@ bool View::isDescendant(const View* ancestor) const
 
 // --- layout and drawing ---
 
+void View::setNeedsLayout()
+{
+    needsLayout_ = true;
+    markLayoutPending();
+}
+
+void View::setNeedsDisplay()
+{
+    needsDisplay_ = true;
+    markDisplayPending();
+}
+
+void View::markLayoutPending()
+{
+    layoutPending_ = true;
+    for (View* v = superview_; v && !v->layoutPending_; v = v->superview_)
+        v->layoutPending_ = true;
+}
+
+void View::markDisplayPending()
+{
+    displayPending_ = true;
+    for (View* v = superview_; v && !v->displayPending_; v = v->superview_)
+        v->displayPending_ = true;
+}
+
 void View::layoutIfNeeded()
 {
-    auto keep = weak_from_this();
+    if (!layoutPending_ && !needsLayout_)
+        return;
+    layoutPending_ = false;
     if (needsLayout_) {
         needsLayout_ = false;
         layoutSubviews();
     }
-    // Layout may change the subviews; walk a copy.
-    auto children = subviews_;
-    for (auto& s : children)
-        if (s->superview_ == this)
-            s->layoutIfNeeded();
+    // Layout may add or remove subviews; go by index and hold each child.
+    for (size_t i = 0; i < subviews_.size(); ++i) {
+        auto child = subviews_[i];
+        child->layoutIfNeeded();
+    }
 }
 
 void View::displayIfNeeded()
 {
+    if (!displayPending_ && !needsDisplay_)
+        return;
+    displayPending_ = false;
     if (needsDisplay_ && !bounds().isEmpty()) {
         needsDisplay_ = false;
         draw(bounds());
     }
-    auto children = subviews_;
-    for (auto& s : children)
-        if (s->superview_ == this)
-            s->displayIfNeeded();
+    for (size_t i = 0; i < subviews_.size(); ++i) {
+        auto child = subviews_[i];
+        child->displayIfNeeded();
+    }
 }
 
 // --- hit testing ---

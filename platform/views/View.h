@@ -78,11 +78,11 @@ public:
     ViewController* viewController() const { return controller_; }
 
     // --- layout and drawing ---
-    void setNeedsLayout() { needsLayout_ = true; }
+    void setNeedsLayout();
     bool needsLayout() const { return needsLayout_; }
     // Lays this view out if it needs it, then its subviews.
     void layoutIfNeeded();
-    void setNeedsDisplay() { needsDisplay_ = true; }
+    void setNeedsDisplay();
     bool needsDisplay() const { return needsDisplay_; }
     // Runs `draw` for every view of the subtree that needs it and has a size.
     void displayIfNeeded();
@@ -166,6 +166,11 @@ private:
     bool userInteraction_ = true;
     bool needsLayout_ = true;
     bool needsDisplay_ = true;
+    // Something beneath needs layout or drawing; clean subtrees are skipped.
+    bool layoutPending_ = true;
+    bool displayPending_ = true;
+    void markLayoutPending();
+    void markDisplayPending();
 
 protected:
     // Window sets this on itself.
