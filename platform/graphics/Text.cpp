@@ -98,3 +98,10 @@ void Text::draw(cairo_t* cr, const std::string& text, const TextAttributes& attr
 }
 
 } // namespace qm
+
+// Fontconfig, used by Pango, keeps its font caches for the life of the process; the
+// leak checker of sanitizer builds should not count them.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
