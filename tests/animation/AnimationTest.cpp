@@ -250,3 +250,31 @@ TEST_F(AnimationTest, LayersThatDoNotBackAViewChangeAtOnce)
 
 } // namespace
 } // namespace qm
+
+namespace qm {
+namespace {
+
+class PathAnimationTest : public test::VirtualClockTest {};
+
+TEST_F(PathAnimationTest, ShadowPathBlendsPointByPointAndJumpsBetweenDifferentShapes)
+{
+    auto layer = std::make_shared<Layer>();
+    auto small = makePath(PathData::rect({0, 0, 10, 10}));
+    auto big = makePath(PathData::rect({0, 0, 30, 50}));
+    auto a = std::make_shared<BasicAnimation>("shadowPath");
+    a->fromValue = small;
+    a->toValue = big;
+    a->duration = 1;
+    layer->addAnimation(a);
+    loop().advance(0.5);
+    auto shown = std::get<PathRef>(*layer->presentationValue("shadowPath"));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->bounds(), (Rect{0, 0, 20, 30}));
+
+    // An ellipse has other elements than a rectangle: no blend, the end shape shows.
+    auto round = makePath(PathData::ellipse({0, 0, 40, 40}));
+    EXPECT_EQ(small->interpolated(*round, 0.3), *round);
+}
+
+} // namespace
+} // namespace qm

@@ -188,3 +188,38 @@ TEST_F(ViewTreeTest, ClassNameIsTheDynamicTypeWithoutNamespace)
 
 } // namespace
 } // namespace qm
+
+#include "platform/layers/TextLayer.h"
+
+namespace qm {
+namespace {
+
+class LabelLike : public View {
+public:
+    LabelLike() : View(std::make_shared<TextLayer>()) {}
+    TextLayer& text() { return static_cast<TextLayer&>(layer()); }
+};
+
+class TransitionTest : public test::VirtualClockTest {};
+
+TEST_F(TransitionTest, CrossDissolveFadesTextColourThatAPlainAnimationWouldToo)
+{
+    auto label = std::make_shared<LabelLike>();
+    label->text().setForegroundColor(Color::black());
+    bool done = false;
+    View::transition(*label, 0.25, {}, [&] { label->text().setForegroundColor(Color::white()); }, [&](bool f) { done = f; });
+    EXPECT_EQ(label->text().foregroundColor(), Color::white()); // model at once
+    loop().advance(0.125);
+    auto mid = std::get<Color>(*label->layer().presentationValue("foregroundColor"));
+    EXPECT_NEAR(mid.r, 0.5, 1e-9); // linear fade
+    loop().runUntilIdle();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(std::get<Color>(*label->layer().presentationValue("foregroundColor")), Color::white());
+
+    // Outside any animation the colour changes at once.
+    label->text().setForegroundColor(Color::rgb(1, 0, 0));
+    EXPECT_TRUE(label->layer().animationKeys().empty());
+}
+
+} // namespace
+} // namespace qm
