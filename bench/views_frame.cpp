@@ -18,18 +18,16 @@ namespace {
 
 using namespace qm;
 
-ContentsRef makePicture(int seed)
+Picture makePicture(int seed)
 {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 360, 480);
-    cairo_t* cr = cairo_create(s);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 360, 480);
+    return Picture::draw({180, 240}, 2, [seed](cairo_t* cr) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 180, 240);
     cairo_pattern_add_color_stop_rgb(p, 0, 0.2 + 0.1 * (seed % 5), 0.3, 0.8);
     cairo_pattern_add_color_stop_rgb(p, 1, 0.9, 0.4, 0.2 + 0.1 * (seed % 7));
     cairo_set_source(cr, p);
     cairo_paint(cr);
     cairo_pattern_destroy(p);
-    cairo_destroy(cr);
-    return std::make_shared<SurfaceContents>(s, Size{180, 240});
+    });
 }
 
 class TextView : public View {
@@ -54,7 +52,7 @@ struct Scene {
     {
         window->addSubview(content);
         content->setClipsToBounds(true);
-        std::vector<ContentsRef> pictures;
+        std::vector<Picture> pictures;
         for (int i = 0; i < 8; ++i)
             pictures.push_back(makePicture(i));
         double y[2] = {12, 12};

@@ -92,13 +92,13 @@ void DemoController::loadView()
     gradient->setColors({Color::rgb(0.36, 0.55, 1.0), Color::rgb(0.86, 0.35, 1.0)});
     auto arc = std::make_shared<ShapeLayer>();
     arc->setFrame({0, 0, 60, 60});
-    PathData ring;
+    BezierPath ring;
     ring.addArc({30, 30}, 24, M_PI / 2, M_PI * 1.6, true);
     arc->setPath(makePath(ring));
     arc->setFillColor(std::nullopt);
     arc->setStrokeColor(Color::black());
     arc->setLineWidth(8);
-    arc->setLineCap(LineCap::Round);
+    arc->setLineCap(LineCap::round);
     gradient->setMask(arc);
     spinner->layer().addSublayer(gradient);
     auto spin = std::make_shared<BasicAnimation>("transform.rotation.z");

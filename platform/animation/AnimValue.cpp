@@ -31,13 +31,36 @@ struct Blend {
     {
         if (!a || !b)
             return t < 1 ? a : b;
-        return makePath(a->interpolated(*b, t));
+        return makePath(blendPaths(*a, *b, t));
     }
     template <class A, class B>
     AnimValue operator()(const A&, const B& b) const { return b; }
 };
 
 } // namespace
+
+BezierPath blendPaths(const BezierPath& from, const BezierPath& to, double t)
+{
+    const auto& a = from.elements();
+    const auto& b = to.elements();
+    if (a.size() != b.size())
+        return to;
+    BezierPath out;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].type != b[i].type)
+            return to;
+        Point p[3];
+        for (int j = 0; j < 3; ++j)
+            p[j] = a[i].points[j] + (b[i].points[j] - a[i].points[j]) * t;
+        switch (a[i].type) {
+        case BezierPath::ElementType::moveTo: out.moveTo(p[0]); break;
+        case BezierPath::ElementType::lineTo: out.lineTo(p[0]); break;
+        case BezierPath::ElementType::curveTo: out.curveTo(p[2], p[0], p[1]); break;
+        case BezierPath::ElementType::close: out.close(); break;
+        }
+    }
+    return out;
+}
 
 AnimValue blend(const AnimValue& a, const AnimValue& b, double t)
 {

@@ -4,11 +4,19 @@
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
-#include "platform/layers/PathSeam.h"
+#include "platform/graphics/BezierPath.h"
+
+#include <memory>
 
 #include <variant>
 
 namespace qm {
+
+// Paths are shared and never changed once made.
+using PathRef = std::shared_ptr<const BezierPath>;
+inline PathRef makePath(BezierPath p) { return std::make_shared<const BezierPath>(std::move(p)); }
+// Point by point when both paths have the same elements, else the end path.
+BezierPath blendPaths(const BezierPath& from, const BezierPath& to, double t);
 
 using AnimValue = std::variant<double, Point, Size, Rect, Color, AffineTransform, PathRef>;
 

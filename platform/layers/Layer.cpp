@@ -136,7 +136,7 @@ void Layer::setMasksToBounds(bool on)
     changed();
 }
 
-void Layer::setContents(ContentsRef contents)
+void Layer::setContents(Picture contents)
 {
     contents_ = std::move(contents);
     changed();

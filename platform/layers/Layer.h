@@ -4,7 +4,7 @@
 // animations only change the presentation the renderer draws.
 
 #include "platform/animation/Animation.h"
-#include "platform/layers/ContentsSeam.h"
+#include "platform/graphics/Picture.h"
 #include "platform/layers/LayerProps.h"
 
 #include <cstdint>
@@ -67,8 +67,9 @@ public:
     PathRef shadowPath() const { return props_.shadowPath; }
     void setShadowPath(PathRef p) { set("shadowPath", p); }
 
-    ContentsRef contents() const { return contents_; }
-    void setContents(ContentsRef contents);
+    // The picture shown in the bounds; an empty picture shows nothing.
+    const Picture& contents() const { return contents_; }
+    void setContents(Picture contents);
     ContentMode contentMode() const { return contentMode_; }
     void setContentMode(ContentMode mode);
 
@@ -159,7 +160,7 @@ private:
     Layer* maskOwner_ = nullptr;
     std::vector<std::shared_ptr<Layer>> sublayers_;
     std::shared_ptr<Layer> mask_;
-    ContentsRef contents_;
+    Picture contents_;
     ContentMode contentMode_ = ContentMode::ScaleToFill;
     std::vector<Running> running_;
     uint64_t nextAnimationId_ = 1;

@@ -5,16 +5,12 @@
 #include "platform/animation/AnimValue.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
-#include "platform/layers/PathSeam.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace qm {
-
-enum class LineCap { Butt, Round, Square };
-enum class LineJoin { Miter, Round, Bevel };
 
 struct LayerProps {
     Rect bounds;
@@ -38,11 +34,11 @@ struct LayerProps {
     // Shape layers.
     PathRef path;
     std::optional<Color> fillColor = Color::black();
-    PathData::FillRule fillRule = PathData::FillRule::NonZero;
+    FillRule fillRule = FillRule::nonZero;
     std::optional<Color> strokeColor;
     double lineWidth = 1;
-    LineCap lineCap = LineCap::Butt;
-    LineJoin lineJoin = LineJoin::Miter;
+    LineCap lineCap = LineCap::butt;
+    LineJoin lineJoin = LineJoin::miter;
 
     // Gradient layers.
     std::vector<Color> colors;

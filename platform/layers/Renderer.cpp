@@ -1,5 +1,7 @@
 #include "platform/layers/Renderer.h"
 
+#include "platform/layers/CornerPath.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -18,7 +20,7 @@ void roundedBoundsPath(cairo_t* cr, const LayerProps& p)
 {
     cairo_new_path(cr);
     if (p.cornerRadius > 0)
-        PathData::roundedRect(p.bounds, p.cornerRadius, p.continuousCorners).replay(cr);
+        cornerPath(p.bounds, p.cornerRadius, p.continuousCorners).addTo(cr);
     else
         cairo_rectangle(cr, p.bounds.x(), p.bounds.y(), p.bounds.width(), p.bounds.height());
 }
@@ -202,6 +204,16 @@ cairo_surface_t* Renderer::renderToSurface(const Layer& layer, double scale)
     return s;
 }
 
+Picture Renderer::renderToPicture(const Layer& layer, double scale)
+{
+    cairo_surface_t* s = renderToSurface(layer, scale);
+    LayerProps p = layer.presentation();
+    cairo_surface_set_device_scale(s, 1, 1);
+    Picture picture = Picture::fromSurface(s, scale, p.bounds.size);
+    cairo_surface_destroy(s);
+    return picture;
+}
+
 void Renderer::drawLayer(cairo_t* cr, const Layer& layer, bool applyOwnTransform)
 {
     const LayerProps p = layer.presentation();
@@ -262,10 +274,11 @@ void Renderer::drawBody(cairo_t* cr, const Layer& layer, const LayerProps& p)
         roundedBoundsPath(cr, p);
         cairo_clip(cr);
     }
-    if (layer.contents() && layer.contents()->surface()) {
-        cairo_surface_t* s = layer.contents()->surface();
-        double sw = cairo_image_surface_get_width(s), sh = cairo_image_surface_get_height(s);
-        Size pt = layer.contents()->pointSize();
+    if (!layer.contents().isEmpty()) {
+        const Picture& picture = layer.contents();
+        cairo_surface_t* s = picture.bitmap();
+        double sw = picture.pixelWidth(), sh = picture.pixelHeight();
+        Size pt = picture.size();
         if (pt.isEmpty())
             pt = {sw, sh};
         const Rect& b = p.bounds;
@@ -285,7 +298,7 @@ void Renderer::drawBody(cairo_t* cr, const Layer& layer, const LayerProps& p)
             dst = {b.midX() - pt.width / 2, b.midY() - pt.height / 2, pt.width, pt.height};
             break;
         }
-        if (sw > 0 && sh > 0 && !dst.isEmpty()) {
+        if (s && sw > 0 && sh > 0 && !dst.isEmpty()) {
             cairo_save(cr);
             cairo_rectangle(cr, dst.x(), dst.y(), dst.width(), dst.height());
             cairo_clip(cr);
@@ -385,7 +398,7 @@ void Renderer::drawShadow(cairo_t* cr, const Layer& layer, const LayerProps& p)
         cairo_scale(c, scale, scale);
         cairo_translate(c, -area.x(), -area.y());
         if (fromPath) {
-            p.shadowPath->replay(c);
+            p.shadowPath->addTo(c);
             cairo_set_source_rgba(c, 0, 0, 0, 1);
             cairo_fill(c);
         } else {

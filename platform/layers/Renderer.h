@@ -30,6 +30,8 @@ public:
     // A new ARGB32 surface of the layer's bounds size × scale holding its rendering;
     // the caller owns it. Its device scale is set, so it is `scale` pixels per point.
     cairo_surface_t* renderToSurface(const Layer& layer, double scale);
+    // The same as a picture of the layer's bounds size at `scale`.
+    Picture renderToPicture(const Layer& layer, double scale);
 
     const Stats& stats() const { return stats_; }
     void resetStats() { stats_ = {}; }

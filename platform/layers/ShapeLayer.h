@@ -13,8 +13,8 @@ public:
     void setPath(PathRef path) { set("path", path); }
     std::optional<Color> fillColor() const { return props_.fillColor; }
     void setFillColor(std::optional<Color> c);
-    PathData::FillRule fillRule() const { return props_.fillRule; }
-    void setFillRule(PathData::FillRule rule);
+    FillRule fillRule() const { return props_.fillRule; }
+    void setFillRule(FillRule rule);
     std::optional<Color> strokeColor() const { return props_.strokeColor; }
     void setStrokeColor(std::optional<Color> c);
     double lineWidth() const { return props_.lineWidth; }

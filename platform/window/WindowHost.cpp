@@ -62,9 +62,9 @@ bool WindowHost::drawIfNeeded()
 bool WindowHost::writeScreenshot(const std::string& path)
 {
     cairo_surface_t* s = window_->snapshot();
-    bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    Picture shot = Picture::fromSurface(s, window_->scale());
     cairo_surface_destroy(s);
-    return ok;
+    return shot.writePNG(path).ok();
 }
 
 void WindowHost::pointerDown(Point p) { window_->touchDispatcher().began({{kPointerTouchId, p}}); }

@@ -259,8 +259,8 @@ class PathAnimationTest : public test::VirtualClockTest {};
 TEST_F(PathAnimationTest, ShadowPathBlendsPointByPointAndJumpsBetweenDifferentShapes)
 {
     auto layer = std::make_shared<Layer>();
-    auto small = makePath(PathData::rect({0, 0, 10, 10}));
-    auto big = makePath(PathData::rect({0, 0, 30, 50}));
+    auto small = makePath(BezierPath::rect({0, 0, 10, 10}));
+    auto big = makePath(BezierPath::rect({0, 0, 30, 50}));
     auto a = std::make_shared<BasicAnimation>("shadowPath");
     a->fromValue = small;
     a->toValue = big;
@@ -272,8 +272,8 @@ TEST_F(PathAnimationTest, ShadowPathBlendsPointByPointAndJumpsBetweenDifferentSh
     EXPECT_EQ(shown->bounds(), (Rect{0, 0, 20, 30}));
 
     // An ellipse has other elements than a rectangle: no blend, the end shape shows.
-    auto round = makePath(PathData::ellipse({0, 0, 40, 40}));
-    EXPECT_EQ(small->interpolated(*round, 0.3), *round);
+    auto round = makePath(BezierPath::ellipse({0, 0, 40, 40}));
+    EXPECT_EQ(blendPaths(*small, *round, 0.3), *round);
 }
 
 } // namespace

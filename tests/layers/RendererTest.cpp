@@ -29,7 +29,7 @@ TEST_F(RendererTest, MaskedGradientShowsOnlyThroughTheMask)
     gradient->setColors({Color::rgb(1, 0, 0), Color::rgb(0, 0, 1)});
     auto mask = std::make_shared<ShapeLayer>();
     mask->setFrame({0, 0, 100, 100});
-    mask->setPath(makePath(PathData::rect({25, 25, 50, 50})));
+    mask->setPath(makePath(BezierPath::rect({25, 25, 50, 50})));
     gradient->setMask(mask);
 
     Canvas c(100, 100);
@@ -65,7 +65,7 @@ TEST_F(RendererTest, ShadowOnlyShapeDrawsASoftDisc)
     auto dot = std::make_shared<ShapeLayer>();
     dot->setFrame({0, 0, 100, 100});
     dot->setFillColor(std::nullopt);
-    dot->setShadowPath(makePath(PathData::ellipse({40, 40, 20, 20})));
+    dot->setShadowPath(makePath(BezierPath::ellipse({40, 40, 20, 20})));
     dot->setShadowColor(Color::white());
     dot->setShadowOpacity(1);
     dot->setShadowOffset({0, 0});
@@ -189,7 +189,8 @@ TEST_F(RendererTest, ContentsFollowTheContentMode)
     cairo_set_source_rgb(cr, 0, 0, 1);
     cairo_fill(cr);
     cairo_destroy(cr);
-    auto picture = std::make_shared<SurfaceContents>(s, Size{2, 1});
+    Picture picture = Picture::fromSurface(s, 1.0);
+    cairo_surface_destroy(s);
 
     auto view = std::make_shared<Layer>();
     view->setFrame({0, 0, 100, 100});
@@ -258,6 +259,10 @@ TEST_F(RendererTest, RenderToSurfaceUsesTheLayersOwnSpaceAtScale)
 {
     auto layer = box({300, 300, 10, 20}, Color::rgb(0, 1, 0));
     Renderer r;
+    Picture picture = r.renderToPicture(*layer, 2);
+    EXPECT_EQ(picture.size(), (Size{10, 20}));
+    EXPECT_EQ(picture.pixelWidth(), 20);
+    EXPECT_EQ(picture.pixel(19, 39).g, 255);
     cairo_surface_t* s = r.renderToSurface(*layer, 2);
     EXPECT_EQ(cairo_image_surface_get_width(s), 20);
     EXPECT_EQ(cairo_image_surface_get_height(s), 40);
