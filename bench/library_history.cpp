@@ -6,10 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
+#include <malloc.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 namespace {
@@ -59,13 +58,8 @@ qm::DiscoverValue::HistoryMap storedHistory(qm::HistoryStore& store, int count)
     return store.loadHistory();
 }
 
-long residentKiB()
-{
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
+// Bytes currently allocated on the heap.
+double heapInUse() { return static_cast<double>(mallinfo2().uordblks); }
 
 void BM_SaveAfterKeepingOne(benchmark::State& state)
 {
@@ -91,14 +85,15 @@ void BM_Load1000(benchmark::State& state)
     qm::UserDefaults defaults(scratch.path / "defaults.json");
     qm::HistoryStore store(scratch.path / "ArtImages", defaults);
     storedHistory(store, 1000);
-    long growth = 0;
+    double held = 0;
     for (auto _ : state) {
-        long before = residentKiB();
+        double before = heapInUse();
         auto history = store.loadHistory();
-        growth = std::max(growth, residentKiB() - before);
+        held = std::max(held, heapInUse() - before);
         benchmark::DoNotOptimize(history);
     }
-    state.counters["rss_growth_KiB"] = static_cast<double>(growth);
+    // What the loaded history keeps in memory (pictures stay undecoded until shown).
+    state.counters["heap_held_KiB"] = held / 1024;
 }
 BENCHMARK(BM_Load1000)->Unit(benchmark::kMillisecond);
 

@@ -129,7 +129,7 @@ std::string HistoryStore::fileNameFor(const Picture& picture, std::vector<std::p
     std::error_code ec;
     // A picture read from our own folder already has its file.
     if (const auto& source = picture.sourcePath()) {
-        if (fs::equivalent(source->parent_path(), folder_, ec) && fs::is_regular_file(*source, ec))
+        if (source->parent_path() == folder_ && fs::is_regular_file(*source, ec))
             return source->filename().string();
     }
     for (const auto& [known, name] : written_) {
@@ -156,14 +156,19 @@ Status HistoryStore::saveHistory(const DiscoverValue::HistoryMap& history)
     fs::create_directories(folder_, ec);
 
     std::vector<std::pair<Picture, std::string>> written;
+    std::set<std::string, std::less<>> referenced;
     DefaultsValue::List records;
     records.reserve(history.size());
     for (const auto& [id, item] : history) {
         DefaultsValue::Dictionary record;
         record.emplace("id", id);
-        record.emplace("outputImage", fileNameFor(item.image, written));
+        const std::string output = fileNameFor(item.image, written);
         const auto& value = *item.value;
-        record.emplace("inputImage", value.imageInput ? fileNameFor(*value.imageInput, written) : newFileName());
+        const std::string input = value.imageInput ? fileNameFor(*value.imageInput, written) : newFileName();
+        referenced.insert(output);
+        referenced.insert(input);
+        record.emplace("outputImage", output);
+        record.emplace("inputImage", input);
         for (const auto& [key, v] : value.info().second)
             record.insert_or_assign(key, DefaultsValue(v));
         records.emplace_back(std::move(record));
@@ -177,22 +182,13 @@ Status HistoryStore::saveHistory(const DiscoverValue::HistoryMap& history)
         return stored;
     }
     written_ = std::move(written);
-    removeUnreferencedFiles();
+    // The list just stored names exactly these files.
+    removeUnreferencedFiles(referenced);
     return stored;
 }
 
-void HistoryStore::removeUnreferencedFiles() const
+void HistoryStore::removeUnreferencedFiles(const std::set<std::string, std::less<>>& referenced) const
 {
-    std::set<std::string, std::less<>> referenced;
-    if (auto stored = defaults_.listValue(kDefaultsKey)) {
-        for (const auto& entry : *stored) {
-            const auto* record = entry.asDictionary();
-            const std::string* input = record ? text(*record, "inputImage") : nullptr;
-            const std::string* output = record ? text(*record, "outputImage") : nullptr;
-            referenced.insert(input ? *input : std::string());
-            referenced.insert(output ? *output : std::string());
-        }
-    }
     std::error_code ec;
     fs::directory_iterator it(folder_, ec);
     if (ec)

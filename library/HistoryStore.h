@@ -8,6 +8,7 @@
 #include "service/DiscoverValue.h"
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,7 +51,7 @@ public:
 
 private:
     std::string fileNameFor(const Picture& picture, std::vector<std::pair<Picture, std::string>>& written);
-    void removeUnreferencedFiles() const;
+    void removeUnreferencedFiles(const std::set<std::string, std::less<>>& referenced) const;
 
     std::filesystem::path folder_;
     UserDefaults& defaults_;
