@@ -18,20 +18,13 @@ qm::Picture photo(int side)
     });
 }
 
-void BM_BlurImageRadius30(benchmark::State& state)
+// Arguments: picture side, blur radius. The un-blur animation walks the radius down to 0.
+void BM_BlurImage(benchmark::State& state)
 {
     qm::Picture pic = photo(int(state.range(0)));
+    double radius = double(state.range(1));
     for (auto _ : state) {
-        auto out = qm::blurImage(pic, 30);
-        benchmark::DoNotOptimize(out);
-    }
-}
-
-void BM_BlurImageRadius8(benchmark::State& state)
-{
-    qm::Picture pic = photo(int(state.range(0)));
-    for (auto _ : state) {
-        auto out = qm::blurImage(pic, 8);
+        auto out = qm::blurImage(pic, radius);
         benchmark::DoNotOptimize(out);
     }
 }
@@ -61,7 +54,8 @@ void BM_RenderMask(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_BlurImageRadius30)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlurImageRadius8)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlurImage)
+    ->Args({512, 30})->Args({2048, 30})->Args({512, 8})->Args({2048, 8})->Args({2048, 3})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResizeImage)->Args({2048, 512})->Args({512, 2048})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderMask)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,12 @@ DefaultsValue::DefaultsValue(const InfoValue& v)
     std::visit([this](const auto& x) { v_ = x; }, v);
 }
 
+DefaultsValue::DefaultsValue(const DefaultsValue& other) = default;
+DefaultsValue::DefaultsValue(DefaultsValue&& other) noexcept = default;
+DefaultsValue& DefaultsValue::operator=(const DefaultsValue& other) = default;
+DefaultsValue& DefaultsValue::operator=(DefaultsValue&& other) noexcept = default;
+DefaultsValue::~DefaultsValue() = default;
+
 std::optional<bool> DefaultsValue::asBool() const
 {
     if (auto p = std::get_if<bool>(&v_))
@@ -92,8 +98,8 @@ std::optional<DefaultsValue> DefaultsValue::fromJson(const Json& json)
         return DefaultsValue(double(u));
     }
     case Json::value_t::number_float: {
-        // "1e999" parses as infinity, which could never be written back: keeping it
-        // would make every later write of the store fail.
+        // Only reachable for values built in memory (the parser refuses "1e999"): an
+        // infinity could never be written back and would make every later write fail.
         double d = json.get<double>();
         if (!std::isfinite(d))
             return std::nullopt;

@@ -32,6 +32,13 @@ public:
     DefaultsValue(List v) : v_(std::move(v)) {}
     DefaultsValue(Dictionary v) : v_(std::move(v)) {}
     DefaultsValue(const InfoValue& v);
+    // Out of line: inlined copies of this recursive variant trip GCC's
+    // maybe-uninitialized warning in every caller.
+    DefaultsValue(const DefaultsValue& other);
+    DefaultsValue(DefaultsValue&& other) noexcept;
+    DefaultsValue& operator=(const DefaultsValue& other);
+    DefaultsValue& operator=(DefaultsValue&& other) noexcept;
+    ~DefaultsValue();
 
     bool isBool() const { return std::holds_alternative<bool>(v_); }
     bool isInteger() const { return std::holds_alternative<int64_t>(v_); }
@@ -56,8 +63,8 @@ public:
     // JSON form: bool, integer, real (always with a fraction or exponent), string,
     // array, object. A non-finite real has none: toJson answers an error.
     Result<Json> toJson() const;
-    // Nulls and reals too large to be finite are dropped (from lists and dictionaries
-    // alike): they have no stored form.
+    // Nulls and non-finite reals are dropped (from lists and dictionaries alike): they
+    // have no stored form.
     // An integer beyond the signed 64-bit range is read as a real.
     static std::optional<DefaultsValue> fromJson(const Json& json);
 

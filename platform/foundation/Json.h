@@ -6,8 +6,8 @@
 //   indented: {\n  "a": 1,\n  "b": [\n    1.5,\n    "x"\n  ]\n}
 //             two spaces per level, ": " after a key, no line break at the end
 // Whole and real numbers stay apart: a real is always written with a fraction or an
-// exponent (7.0 is "7.0", 1e300 is "1e+300") so it reads back as a real, and reals are
-// written with the shortest digits that read back to the same double. Non-finite reals
+// exponent (7.0 is "7.0", 1e300 is "1e+300") so it reads back as a real, and with
+// enough digits to read back as the same double (0.1 is "0.1"). Non-finite reals
 // have no JSON form: writing them is an error, not a silent null.
 
 #include "platform/foundation/Result.h"

@@ -22,7 +22,8 @@ public:
     void setLevel(LogLevel level);
     LogLevel level() const;
     // Replaces where lines go (stderr by default); an empty sink restores stderr.
-    // Tests use it to read what was reported.
+    // Tests use it to read what was reported. The sink runs under the logger's lock
+    // and must not log itself.
     void setSink(Sink sink);
 
     // Writes "quillmere: <level>: <message>" as one line. Line breaks and other control

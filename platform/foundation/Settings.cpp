@@ -1,6 +1,7 @@
 #include "platform/foundation/Settings.h"
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 
@@ -314,7 +315,7 @@ std::string Settings::describe() const
                     else if constexpr (std::is_same_v<T, bool>)
                         out << (v ? "true" : "false");
                     else
-                        out << v;
+                        out << Json(v).dump(); // 2.0 stays "2.0", all digits kept
                 },
                 entry.value);
         }

@@ -141,14 +141,32 @@ Result<SurfaceHandle> decodeJPEG(std::span<const std::uint8_t> d)
     bool cmyk = cs == TJCS_CMYK || cs == TJCS_YCCK;
     // CMYK goes through its own pixel format and is converted below (Adobe stores it inverted).
     int pf = cmyk ? TJPF_CMYK : (kLittle ? TJPF_BGRA : TJPF_ARGB);
-    int rc = tjDecompress2(tj, d.data(), (unsigned long)d.size(), px, w, stride, h, pf, 0);
+    // Stop at the first warning: damaged data (bad codes, missing segments) would come
+    // out as a half-grey picture, and garbage stops early instead of decoding 64 MP.
+    // A few warnings are harmless quirks of real encoders; those files are decoded again
+    // without stopping.
+    auto harmless = [](const std::string& msg) {
+        for (const char* quirk : {"extraneous bytes", "Invalid SOS parameters", "JFIF revision", "Inconsistent progression"})
+            if (msg.find(quirk) != std::string::npos)
+                return true;
+        return false;
+    };
+    int rc = tjDecompress2(tj, d.data(), (unsigned long)d.size(), px, w, stride, h, pf, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS);
     if (rc != 0) {
-        // Warnings (stray bytes and the like) still give a full picture; a missing end does not.
         std::string msg = tjGetErrorStr2(tj);
-        bool fatal = tjGetErrorCode(tj) == TJERR_FATAL || msg.find("Premature end") != std::string::npos;
+        bool warning = tjGetErrorCode(tj) == TJERR_WARNING;
         handle.renew();
-        if (fatal)
+        tj = handle.h;
+        if (!warning || !harmless(msg) || !tj)
             return notAPicture("corrupt JPEG (" + msg + ")");
+        rc = tjDecompress2(tj, d.data(), (unsigned long)d.size(), px, w, stride, h, pf, TJFLAG_LIMITSCANS);
+        if (rc != 0) {
+            msg = tjGetErrorStr2(tj);
+            warning = tjGetErrorCode(tj) == TJERR_WARNING;
+            handle.renew();
+            if (!warning || !harmless(msg))
+                return notAPicture("corrupt JPEG (" + msg + ")");
+        }
     }
     if (cmyk) {
         for (int y = 0; y < h; ++y) {

@@ -1,11 +1,5 @@
 #include "platform/graphics/PictureOperations.h"
 
-// The pixel loops below are written to vectorise; GCC's -O2 cost model declines loops
-// with a remainder, which costs these operations about half their speed.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("O3")
-#endif
-
 #include "platform/graphics/Palette.h"
 
 #include <algorithm>
@@ -146,32 +140,34 @@ void boxesForGauss(double sigma, int radii[3])
         radii[i] = ((i < m ? wl : wu) - 1) / 2;
 }
 
-// Running-sum box blur along columns, edge rows repeated outward; a whole row of sums
-// at a time, which keeps memory access sequential and vectorises.
-void boxBlurColumns(const Plane& src, Plane& dst, int r)
+// Running-sum box blur along columns of w x h pixels, edge rows repeated outward; a
+// whole row of sums at a time, which keeps memory access sequential and vectorises.
+// Strides in bytes.
+void boxBlurColumns(const std::uint8_t* src, std::size_t srcStride, int w, int h, std::uint8_t* dst, std::size_t dstStride,
+                    int r)
 {
-    dst.w = src.w;
-    dst.h = src.h;
     const std::uint32_t inv = (1u << 24) / std::uint32_t(2 * r + 1);
-    const int n = src.w * 4, h = src.h;
-    std::vector<std::uint32_t> sum(std::size_t(n), 0);
-    const std::uint8_t* first = src.row(0);
-    for (int i = 0; i < n; ++i)
-        sum[std::size_t(i)] = std::uint32_t(r + 1) * first[i];
+    const std::size_t n = std::size_t(w) * 4;
+    auto row = [&](int y) { return src + std::size_t(y) * srcStride; };
+    thread_local std::vector<std::uint32_t> sums;
+    sums.assign(n, 0);
+    std::uint32_t* sum = sums.data();
+    const std::uint8_t* first = row(0);
+    for (std::size_t i = 0; i < n; ++i)
+        sum[i] = std::uint32_t(r + 1) * first[i];
     for (int k = 1; k <= r; ++k) {
-        const std::uint8_t* s = src.row(std::min(k, h - 1));
-        for (int i = 0; i < n; ++i)
-            sum[std::size_t(i)] += s[i];
+        const std::uint8_t* s = row(std::min(k, h - 1));
+        for (std::size_t i = 0; i < n; ++i)
+            sum[i] += s[i];
     }
     for (int y = 0; y < h; ++y) {
-        std::uint8_t* d = dst.row(y);
-        const std::uint8_t* add = src.row(std::min(y + r + 1, h - 1));
-        const std::uint8_t* sub = src.row(std::max(y - r, 0));
-        std::uint32_t* s = sum.data();
-        for (int i = 0; i < n; ++i) {
-            d[i] = std::uint8_t((s[i] * inv + (1u << 23)) >> 24);
-            s[i] += add[i];
-            s[i] -= sub[i];
+        std::uint8_t* d = dst + std::size_t(y) * dstStride;
+        const std::uint8_t* add = row(std::min(y + r + 1, h - 1));
+        const std::uint8_t* sub = row(std::max(y - r, 0));
+        for (std::size_t i = 0; i < n; ++i) {
+            d[i] = std::uint8_t((sum[i] * inv + (1u << 23)) >> 24);
+            sum[i] += add[i];
+            sum[i] -= sub[i];
         }
     }
 }
@@ -222,27 +218,44 @@ void resampleColumns(const std::uint8_t* src, std::size_t srcStride, int width, 
     }
 }
 
-// Three box passes each way. The column pass runs across whole rows at once and
-// vectorises; the row direction is done as columns of the transposed plane.
-void gaussianInPlace(Plane& p, double sigma)
+// Three box passes each way from src into dst (which may be src). The column pass runs
+// across whole rows and vectorises; the row direction runs as columns of the transposed
+// pixels. Two scratch buffers per thread are kept between calls: the un-blur animation
+// blurs a new frame every 10 ms, and fresh pages would cost more than the blur.
+void gaussian(const std::uint8_t* src, std::size_t srcStride, int w, int h, double sigma, std::uint8_t* dst,
+              std::size_t dstStride)
 {
     int radii[3];
     boxesForGauss(sigma, radii);
-    Plane tmp(p.w, p.h);
+    const std::size_t bytesNeeded = std::size_t(w) * std::size_t(h) * 4;
+    thread_local std::vector<std::uint8_t> scratchA, scratchB;
+    if (scratchA.size() < bytesNeeded) {
+        scratchA.resize(bytesNeeded);
+        scratchB.resize(bytesNeeded);
+    }
+    std::uint8_t* bufs[2] = {scratchA.data(), scratchB.data()};
+    // Vertical passes on w x h rows.
+    const std::uint8_t* cur = src;
+    std::size_t curStride = srcStride;
+    int next = 0;
     for (int r : radii)
         if (r > 0) {
-            boxBlurColumns(p, tmp, r);
-            std::swap(p.px, tmp.px);
+            boxBlurColumns(cur, curStride, w, h, bufs[next], std::size_t(w) * 4, r);
+            cur = bufs[next];
+            curStride = std::size_t(w) * 4;
+            next ^= 1;
         }
-    transpose(p, tmp);
-    std::swap(p, tmp);
+    // Horizontal passes on the transposed h x w rows.
+    transposePixels(cur, curStride, w, h, bufs[next], std::size_t(h) * 4);
+    cur = bufs[next];
+    next ^= 1;
     for (int r : radii)
         if (r > 0) {
-            boxBlurColumns(p, tmp, r);
-            std::swap(p.px, tmp.px);
+            boxBlurColumns(cur, std::size_t(h) * 4, h, w, bufs[next], std::size_t(h) * 4, r);
+            cur = bufs[next];
+            next ^= 1;
         }
-    transpose(p, tmp);
-    std::swap(p, tmp);
+    transposePixels(cur, std::size_t(h) * 4, h, w, dst, dstStride);
 }
 
 // f x f block averages (partial blocks at the far edges average what they have).
@@ -417,16 +430,12 @@ std::optional<Picture> blurImage(const Picture& picture, double radius)
         while (f < 16 && sigma / (2 * f) >= 2.0)
             f *= 2;
         if (f == 1) {
-            Plane p(w, h);
-            for (int y = 0; y < h; ++y)
-                std::memcpy(p.row(y), bytes(src) + std::ptrdiff_t(y) * stride(src), std::size_t(w) * 4);
-            gaussianInPlace(p, sigma);
-            for (int y = 0; y < h; ++y)
-                std::memcpy(bytes(out.get()) + std::ptrdiff_t(y) * stride(out.get()), p.row(y), std::size_t(w) * 4);
+            gaussian(bytes(src), std::size_t(stride(src)), w, h, sigma, bytes(out.get()), std::size_t(stride(out.get())));
         } else {
             Plane small = downsample(src, f);
             double rest = std::sqrt(std::max(0.25, sigma * sigma - f * f / 4.0)) / f;
-            gaussianInPlace(small, rest);
+            gaussian(small.px.get(), std::size_t(small.w) * 4, small.w, small.h, rest, small.px.get(),
+                     std::size_t(small.w) * 4);
             upsampleInto(small, f, out.get());
         }
     }

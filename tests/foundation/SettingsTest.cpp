@@ -108,6 +108,7 @@ TEST(SettingsTest, SecretsAreMaskedInDescriptionsAndErrors)
     EXPECT_NE(d.find("service.auth.client_secret = ****…(7 chars)"), std::string::npos) << d;
     EXPECT_NE(d.find("store_url = \"https://store.example/app\""), std::string::npos) << d;
     EXPECT_NE(d.find("service.port = 8123"), std::string::npos) << d;
+    EXPECT_NE(d.find("scale = 2.0  # config.toml:5"), std::string::npos) << d;
 
     // A syntax error on a secret's line must not quote the line.
     auto bad = Settings::parse("generation_key = \"abcdef0123\n", "cfg.toml", environmentFrom({}));

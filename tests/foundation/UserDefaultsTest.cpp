@@ -231,12 +231,11 @@ TEST(UserDefaultsTest, FileIsAJsonObjectThatOtherToolsCanRead)
     EXPECT_EQ(decoded->at("ev"), DefaultsValue(true));
     EXPECT_NE(readAll(file).find("7.0"), std::string::npos);
     // Values without a stored form are dropped rather than failing the whole file.
-    auto withNull =
-        UserDefaults::decode(R"({"a": null, "b": [1, null, 2, -1e999], "big": 18446744073709551615, "inf": 1e999})");
+    auto withNull = UserDefaults::decode(R"({"a": null, "b": [1, null, 2], "big": 18446744073709551615})");
     ASSERT_TRUE(withNull.ok());
     EXPECT_EQ(withNull->count("a"), 0u);
-    EXPECT_EQ(withNull->count("inf"), 0u);
     EXPECT_TRUE(UserDefaults::encode(*withNull).ok()) << "whatever loads must be writable again";
+    EXPECT_FALSE(UserDefaults::decode(R"({"inf": 1e999})").ok()) << "an overflowing real is no value at all";
     EXPECT_EQ(withNull->at("b"), DefaultsValue(DefaultsValue::List{int64_t(1), int64_t(2)}));
     EXPECT_TRUE(withNull->at("big").isReal());
 }

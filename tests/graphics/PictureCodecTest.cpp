@@ -286,6 +286,33 @@ TEST(PictureCodec, TruncatedAndGarbageInputFailsCleanly)
     EXPECT_FALSE(Picture::decode({}).ok());
 }
 
+TEST(PictureCodec, DamagedJpegDataIsAnErrorButHarmlessQuirksAreNot)
+{
+    auto bytes = makeJpeg(64, 64, pattern);
+    std::size_t sos = 0;
+    for (std::size_t i = 2; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA) {
+            sos = i;
+            break;
+        }
+    ASSERT_GT(sos, 0u);
+    std::size_t scan = sos + 2 + (bytes[sos + 2] << 8 | bytes[sos + 3]);
+    // Stuffed 0xFF bytes make runs of one bits, which no Huffman code may be.
+    auto damaged = bytes;
+    for (std::size_t i = scan + (bytes.size() - scan) / 3; i + 4 < bytes.size() - (bytes.size() - scan) / 3; i += 2)
+        damaged[i] = 0xFF, damaged[i + 1] = 0x00;
+    auto bad = Picture::decode(damaged);
+    ASSERT_FALSE(bad.ok());
+    EXPECT_NE(bad.error().message.find("corrupt JPEG"), std::string::npos) << bad.error().message;
+
+    // Padding before the end marker (some cameras write it) only raises a warning.
+    auto padded = bytes;
+    padded.insert(padded.end() - 2, {0x00, 0x00});
+    auto ok = Picture::decode(padded);
+    ASSERT_TRUE(ok.ok()) << ok.error().message;
+    EXPECT_EQ(ok->pixelWidth(), 64);
+}
+
 TEST(PictureCodec, FileBackedPictureDecodesLazilyAndKeepsItsPath)
 {
     TempDir dir;

@@ -228,7 +228,7 @@ double normalCdf(double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); }
 TEST(BlurImage, StepEdgeBecomesAGaussianRampWithClampedBorders)
 {
     // Small radius (blurred at full size) and large radius (blurred on a reduced copy).
-    for (double sigma : {4.0, 12.0, 30.0}) {
+    for (double sigma : {2.0, 3.0, 4.0, 7.0, 12.0, 30.0}) {
         SCOPED_TRACE(sigma);
         const int w = 512, h = 256, edge = 256;
         auto out = blurImage(stepEdge(w, h, edge), sigma);
