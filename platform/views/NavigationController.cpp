@@ -195,9 +195,7 @@ void NavigationController::finishTransition(std::shared_ptr<ViewController> from
 {
     if (from) {
         const auto& fv = from->view();
-        // A screen that was popped and pushed back during the slide stays.
-        if (from.get() != topViewController())
-            fv->removeFromSuperview();
+        fv->removeFromSuperview();
         View::performWithoutAnimation([&] { fv->setTransform(AffineTransform::identity()); });
     }
     transitioning_ = false;

@@ -188,7 +188,7 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
 
     auto rec = std::make_unique<PresentationRecord>();
     rec->presenter = root;
-    rec->container = container->shared_from_this();
+    rec->container = container->weak_from_this();
     rec->animated = animated;
     if (completion)
         rec->completions.push_back(std::move(completion));

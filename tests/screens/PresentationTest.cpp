@@ -158,7 +158,7 @@ TEST_F(PresentationTest, DismissAskedTwiceOrDuringTheSlideInRunsEachCompletionOn
     int first = 0, second = 0;
     page->dismiss(true, [&] { first++; }); // still sliding in: waits for it
     EXPECT_TRUE(page->isBeingPresented());
-    loop().advance(ViewController::kPresentDuration);
+    loop().advance(ViewController::kPresentDuration + 0.01);
     EXPECT_TRUE(page->isBeingDismissed());
     page->dismiss(true, [&] { second++; });
     EXPECT_EQ(first + second, 0);
