@@ -30,20 +30,35 @@ void Window::setSize(Size size)
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller)
 {
-    if (root_ && root_->isViewLoaded())
-        root_->view()->removeFromSuperview();
+    if (controller == root_)
+        return;
+    auto old = std::move(root_);
     root_ = std::move(controller);
+    if (old && old->isViewLoaded()) {
+        old->beginAppearanceTransition(false, false);
+        old->view()->removeFromSuperview();
+        old->endAppearanceTransition();
+    }
     if (root_) {
+        root_->beginAppearanceTransition(true, false);
         auto& v = root_->view();
         v->setFrame(bounds());
         addSubview(v);
+        root_->endAppearanceTransition();
     }
 }
 
 void Window::layoutSubviews()
 {
-    if (root_ && root_->isViewLoaded())
-        root_->view()->setFrame(bounds());
+    // The root screen and everything presented over it fill the window; bounds and
+    // centre leave a sliding transform alone.
+    Rect b = bounds();
+    for (auto& s : subviews()) {
+        if (!s->viewController())
+            continue;
+        s->setBounds({0, 0, b.size.width, b.size.height});
+        s->setCenter({b.size.width / 2, b.size.height / 2});
+    }
 }
 
 void Window::prepareFrame()
