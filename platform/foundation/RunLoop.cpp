@@ -316,7 +316,9 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeoutSeco
         const double left = duration<double>(end - steady_clock::now()).count();
         if (left <= 0)
             return done();
-        runOnce(std::min(left, 0.05));
+        // A turn that ran something may have made `done` true: look before waiting.
+        if (!runOnce(0))
+            runOnce(std::min(left, 0.05));
     }
     return true;
 }
