@@ -9,12 +9,11 @@
 
 namespace qm::server {
 
-inline constexpr int kMaxDecodeSide = 16384;
-inline constexpr long long kMaxDecodePixels = 64LL * 1024 * 1024;
-
-// Any format the app reads; refuses pictures beyond the bounds above.
+// Any format the app reads; refuses pictures beyond the app's own bounds
+// (16384 per side, 64 megapixels) before decoding them.
 Result<RgbImage> decodePicture(std::string_view bytes);
 
+// Empty only when the picture is empty.
 std::string encodeJpeg(const RgbImage& image);
 
 } // namespace qm::server
