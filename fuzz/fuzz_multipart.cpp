@@ -31,6 +31,11 @@ struct Fixture {
         port = *service->bind();
         runner = std::thread([this] { service->run(); });
     }
+    ~Fixture()
+    {
+        service->stop();
+        runner.join();
+    }
     std::unique_ptr<qm::server::Service> service;
     std::thread runner;
     int port = 0;

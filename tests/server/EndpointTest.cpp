@@ -6,6 +6,11 @@
 
 #include <zlib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace qm::server;
 using namespace qm::server::test;
 using ordered = nlohmann::ordered_json;
@@ -38,6 +43,30 @@ std::string hugePngHeader(uint32_t w, uint32_t h)
     png += be32(13) + ihdr + be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), uInt(ihdr.size()))));
     png += std::string(64, '\0');
     return png;
+}
+
+// Sends raw bytes and reads until the server closes or has answered its status line.
+std::string rawExchange(int port, const std::string& request)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return {};
+    }
+    timeval tv{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string answer;
+    char buf[4096];
+    ssize_t n;
+    while (answer.find("\r\n") == std::string::npos && (n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+        answer.append(buf, size_t(n));
+    ::close(fd);
+    return answer;
 }
 
 } // namespace
@@ -263,6 +292,11 @@ TEST_F(ServiceTest, MalformedRequestsAnswer4xxAndTheServiceKeepsServing)
     if (big) { // the server may close before the client has sent everything
         EXPECT_EQ(big->status, 413);
     }
+
+    // A declared length far beyond the limit is refused before any body is read.
+    std::string answer = rawExchange(port, "POST /enhance_image HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                           "Content-Type: " + ctype + "\r\nContent-Length: 10000000000\r\n\r\n");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer;
 
     auto still = decoded(postGeneration("/txt2img", generationPayload("still here", 2)));
     EXPECT_EQ(still.width, 64);
