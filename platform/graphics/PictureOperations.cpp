@@ -1,11 +1,5 @@
 #include "platform/graphics/PictureOperations.h"
 
-// The pixel loops below are written to vectorise; GCC's -O2 cost model declines loops
-// with a remainder, which costs these operations about half their speed.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("O3")
-#endif
-
 #include "platform/graphics/Palette.h"
 
 #include <algorithm>
