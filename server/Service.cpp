@@ -301,8 +301,13 @@ struct Service::Impl {
         });
         if (config.requestLog) {
             server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-                double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requestStart)
-                                .count();
+                // Requests refused while being read never reach routing and have no start.
+                double ms = requestStart == std::chrono::steady_clock::time_point{}
+                                ? 0.0
+                                : std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                            requestStart)
+                                      .count();
+                requestStart = {};
                 // Method and path only: headers carry the token and are never written.
                 char line[512];
                 std::snprintf(line, sizeof line, "%s %.200s %d %.1fms %zu\n", req.method.c_str(), req.path.c_str(),

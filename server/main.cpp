@@ -3,8 +3,9 @@
 // QUILLMERE_TOOL_KEY; without both it refuses to start.
 #include "server/Service.h"
 
-#include <toml++/toml.h>
+#include "platform/foundation/Settings.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -17,21 +18,17 @@ namespace {
 
 constexpr const char* kUsage = "usage: quillmere-service [--config FILE] [--host H] [--port N]\n";
 
-// TEMPORARY seam until the shared Settings land: the config file's keys, then the
-// QUILLMERE_* environment variables.
-struct SettingsSeam {
-    toml::table file;
-    std::optional<std::string> text(const std::string& key, const char* env) const
-    {
-        if (const char* v = std::getenv(env); v && *v)
-            return std::string(v);
-        if (auto node = file.at_path(key); node && node.is_string())
-            return node.value<std::string>();
-        if (auto node = file.at_path(key); node && node.is_integer())
-            return std::to_string(*node.value<int64_t>());
+// Text settings; a value of another kind is reported and ends the start.
+std::optional<std::string> textSetting(const qm::Settings& settings, const char* key, bool& bad)
+{
+    auto v = settings.stringValue(key);
+    if (!v) {
+        std::cerr << "quillmere-service: " << v.error().message << "\n";
+        bad = true;
         return std::nullopt;
     }
-};
+    return *v;
+}
 
 bool validKey(const std::string& key) { return !key.empty(); }
 
@@ -66,48 +63,56 @@ int main(int argc, char** argv)
         }
     }
 
-    SettingsSeam settings;
-    if (configFile) {
-        try {
-            settings.file = toml::parse_file(*configFile);
-        } catch (const toml::parse_error& e) {
-            std::cerr << "quillmere-service: cannot read " << *configFile << ": " << e.description() << "\n";
-            return 2;
-        }
+    auto loaded = configFile ? qm::Settings::loadFile(*configFile) : qm::Settings::load();
+    if (!loaded) {
+        std::cerr << "quillmere-service: " << loaded.error().message << "\n";
+        return 2;
     }
+    const qm::Settings& settings = *loaded;
+    bool bad = false;
 
     qm::server::ServiceConfig config;
-    config.host = host ? *host : settings.text("service.host", "QUILLMERE_SERVICE_HOST").value_or("127.0.0.1");
-    std::string portText = port ? *port : settings.text("service.port", "QUILLMERE_SERVICE_PORT").value_or("0");
-    try {
-        size_t used = 0;
-        int p = std::stoi(portText, &used);
-        if (used != portText.size() || p < 0 || p > 65535)
-            throw std::out_of_range("port");
-        config.port = p;
-    } catch (const std::exception&) {
+    config.host = host ? *host : textSetting(settings, "service.host", bad).value_or("127.0.0.1");
+    if (port) {
+        try {
+            size_t used = 0;
+            int p = std::stoi(*port, &used);
+            if (used != port->size())
+                throw std::invalid_argument("port");
+            config.port = p;
+        } catch (const std::exception&) {
+            config.port = -1;
+        }
+    } else if (auto p = settings.integerValue("service.port"); !p) {
+        std::cerr << "quillmere-service: " << p.error().message << "\n";
+        return 2;
+    } else {
+        config.port = int(std::clamp<int64_t>(p->value_or(0), -1, 65536));
+    }
+    if (config.port < 0 || config.port > 65535) {
         std::cerr << "quillmere-service: the port must be a number from 0 to 65535\n";
         return 2;
     }
-    config.generationKey = settings.text("generation_key", "QUILLMERE_GENERATION_KEY").value_or("");
-    config.toolKey = settings.text("tool_key", "QUILLMERE_TOOL_KEY").value_or("");
+    config.generationKey = settings.generationKey().value_or("");
+    config.toolKey = settings.toolKey().value_or("");
     if (!validKey(config.generationKey) || !validKey(config.toolKey)) {
         std::cerr << "quillmere-service: both signing keys are needed: set generation_key and tool_key in the "
                      "config file or QUILLMERE_GENERATION_KEY and QUILLMERE_TOOL_KEY\n";
         return 2;
     }
-    config.generationBase = settings.text("service.generation_base", "QUILLMERE_SERVICE_GENERATION_BASE").value_or("");
-    config.toolBase = settings.text("service.tool_base", "QUILLMERE_SERVICE_TOOL_BASE").value_or("");
-    std::string words = settings.text("service.refusal_words", "QUILLMERE_SERVICE_REFUSAL_WORDS")
-                            .value_or(QUILLMERE_RESOURCE_DIR "/refusal-words.txt");
+    config.generationBase = textSetting(settings, "service.generation_base", bad).value_or("");
+    config.toolBase = textSetting(settings, "service.tool_base", bad).value_or("");
+    std::string words =
+        textSetting(settings, "service.refusal_words", bad).value_or(QUILLMERE_RESOURCE_DIR "/refusal-words.txt");
+    config.faceCascade = textSetting(settings, "service.face_cascade", bad).value_or(QUILLMERE_FACE_CASCADE);
+    if (bad)
+        return 2;
     auto refusals = qm::server::RefusalList::load(words);
     if (!refusals) {
         std::cerr << "quillmere-service: " << refusals.error().message << "\n";
         return 2;
     }
     config.refusals = std::move(*refusals);
-    config.faceCascade = settings.text("service.face_cascade", "QUILLMERE_SERVICE_FACE_CASCADE")
-                             .value_or(QUILLMERE_FACE_CASCADE);
     config.requestLog = &std::cerr;
 
     // Signals are taken by one thread that stops the server; every other thread blocks them.

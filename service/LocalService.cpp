@@ -1,5 +1,8 @@
 #include "service/LocalService.h"
 
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/Random.h"
+
 #include <toml++/toml.h>
 
 #include <algorithm>
@@ -14,7 +17,6 @@
 #include <poll.h>
 #include <sstream>
 #include <sys/prctl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -36,24 +38,14 @@ bool isKey(const std::string& key)
            std::all_of(key.begin(), key.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-Result<std::string> randomKey()
+std::string randomKey()
 {
-    unsigned char bytes[32];
-    size_t got = 0;
-    while (got < sizeof bytes) {
-        ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return Error{"no system randomness for the local service keys", errno};
-        }
-        got += size_t(n);
-    }
     static const char* hex = "0123456789abcdef";
     std::string key;
-    for (unsigned char b : bytes) {
-        key.push_back(hex[b >> 4]);
-        key.push_back(hex[b & 15]);
+    for (int i = 0; i < 8; ++i) {
+        uint32_t word = systemRandom32();
+        for (int shift = 28; shift >= 0; shift -= 4)
+            key.push_back(hex[(word >> shift) & 15]);
     }
     return key;
 }
@@ -103,17 +95,7 @@ std::string envValue(const char* name)
 
 } // namespace
 
-fs::path LocalService::defaultKeysFile()
-{
-    // TEMPORARY seam: mirrors the config folder rule until the shared Paths land.
-    if (auto own = envValue("QUILLMERE_CONFIG_HOME"); !own.empty())
-        return fs::path(own) / "local-keys.toml";
-    if (auto xdg = envValue("XDG_CONFIG_HOME"); !xdg.empty())
-        return fs::path(xdg) / "quillmere" / "local-keys.toml";
-    if (auto home = envValue("HOME"); !home.empty())
-        return fs::path(home) / ".config" / "quillmere" / "local-keys.toml";
-    return fs::path(".quillmere") / "config" / "local-keys.toml";
-}
+fs::path LocalService::defaultKeysFile() { return Paths().configDir() / "local-keys.toml"; }
 
 Result<LocalServiceKeys> LocalService::loadOrCreateKeys(const fs::path& file)
 {
@@ -125,13 +107,7 @@ Result<LocalServiceKeys> LocalService::loadOrCreateKeys(const fs::path& file)
             return *keys;
         }
     }
-    auto gen = randomKey();
-    if (!gen)
-        return gen.error();
-    auto tool = randomKey();
-    if (!tool)
-        return tool.error();
-    LocalServiceKeys keys{*gen, *tool};
+    LocalServiceKeys keys{randomKey(), randomKey()};
     if (auto written = writeKeys(file, keys); !written)
         return written.error();
     return keys;

@@ -20,7 +20,7 @@ struct LocalServiceKeys {
 class LocalService {
 public:
     struct Options {
-        // Empty: local-keys.toml in Quillmere's config folder.
+        // Empty: local-keys.toml in Quillmere's config folder ($XDG_CONFIG_HOME/quillmere).
         std::filesystem::path keysFile;
         // Empty: found by findExecutable().
         std::filesystem::path executable;

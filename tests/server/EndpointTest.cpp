@@ -6,6 +6,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -300,4 +303,28 @@ TEST_F(ServiceTest, MalformedRequestsAnswer4xxAndTheServiceKeepsServing)
 
     auto still = decoded(postGeneration("/txt2img", generationPayload("still here", 2)));
     EXPECT_EQ(still.width, 64);
+}
+
+TEST_F(ServiceTest, RequestLogHasOneLinePerRequestAndNoToken)
+{
+    TearDown();
+    std::ostringstream log;
+    ServiceConfig config;
+    config.requestLog = &log;
+    start(std::move(config));
+    ordered p = generationPayload("a logged request", 4);
+    std::string token = makeToken(p, kGenerationKey);
+    ASSERT_EQ(postGeneration("/txt2img", p)->status, 200);
+    ASSERT_EQ(client().Get("/endpoint/enhance/")->status, 200);
+    ASSERT_EQ(postTool("/restore_face", {{"img", "x", "t.jpeg", "image/jpeg"}}, "bad.token.here")->status, 401);
+    TearDown(); // joins the workers, so every line is written
+
+    std::string text = log.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+    EXPECT_NE(text.find("POST /txt2img 200 "), std::string::npos) << text;
+    EXPECT_NE(text.find("GET /endpoint/enhance/ 200 "), std::string::npos) << text;
+    EXPECT_NE(text.find("POST /restore_face 401 "), std::string::npos) << text;
+    for (const std::string& secret : {token.substr(0, 20), token.substr(token.rfind('.') + 1), kGenerationKey,
+                                      kToolKey, std::string("bad.token.here")})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
 }

@@ -142,3 +142,22 @@ TEST_F(LocalServiceTest, MissingExecutableFailsWithoutHanging)
     EXPECT_FALSE(silent.launch().ok());
     EXPECT_FALSE(silent.running());
 }
+
+TEST_F(LocalServiceTest, ServiceRefusesToStartWithoutKeys)
+{
+    std::string command = "env -i HOME=" + dir.path().string() + " QUILLMERE_CONFIG_HOME=" + dir.path().string() +
+                          " QUILLMERE_TOOL_KEY=" + std::string(64, 'b') + " " + serviceBinary().string() +
+                          " --port 0 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buf[256];
+    while (size_t n = fread(buf, 1, sizeof buf, pipe))
+        output.append(buf, n);
+    int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(output.find("generation_key"), std::string::npos) << output;
+    EXPECT_EQ(output.find(std::string(64, 'b')), std::string::npos) << "a key was printed";
+    EXPECT_EQ(output.find("listening"), std::string::npos);
+}
