@@ -40,7 +40,7 @@ void BM_PaintAndEncode512(benchmark::State& state)
 }
 BENCHMARK(BM_PaintAndEncode512)->Unit(benchmark::kMillisecond);
 
-// A bounded load run: 8 clients, 25 requests each, on loopback only.
+// A bounded load run: 8 clients, 25 requests each (plus one connect each), loopback only.
 void BM_Txt2ImgLoad(benchmark::State& state)
 {
     constexpr int kClients = 8, kPerClient = 25;
@@ -57,13 +57,20 @@ void BM_Txt2ImgLoad(benchmark::State& state)
     int failures = 0;
     for (auto _ : state) {
         std::vector<std::vector<double>> perClient(kClients);
-        std::atomic<int> failed{0};
-        auto start = std::chrono::steady_clock::now();
+        std::atomic<int> failed{0}, ready{0};
+        std::vector<std::chrono::steady_clock::time_point> begun(kClients), ended(kClients);
         std::vector<std::thread> clients;
         for (int c = 0; c < kClients; ++c)
             clients.emplace_back([&, c] {
                 httplib::Client client("127.0.0.1", port);
                 client.set_read_timeout(30, 0);
+                // Connections are opened before timing: the packaged server's accept
+                // backlog is 5, so 8 simultaneous connects can wait a SYN retry (1 s).
+                (void)client.Get("/endpoint/quillmere/");
+                ready++;
+                while (ready < kClients)
+                    std::this_thread::yield();
+                begun[size_t(c)] = std::chrono::steady_clock::now();
                 for (int i = 0; i < kPerClient; ++i) {
                     auto payload = test::generationPayload("a lighthouse on a cliff at dusk", c * 1000 + i, 512, 512);
                     httplib::Headers auth{{"Authorization", "Bearer " + test::makeToken(payload, test::kGenerationKey)}};
@@ -75,10 +82,13 @@ void BM_Txt2ImgLoad(benchmark::State& state)
                         failed++;
                     perClient[size_t(c)].push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
                 }
+                ended[size_t(c)] = std::chrono::steady_clock::now();
             });
         for (auto& t : clients)
             t.join();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += std::chrono::duration<double>(*std::max_element(ended.begin(), ended.end()) -
+                                                 *std::min_element(begun.begin(), begun.end()))
+                       .count();
         for (auto& v : perClient)
             latencies.insert(latencies.end(), v.begin(), v.end());
         failures += failed;
