@@ -16,6 +16,7 @@ pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 find_library(GIF_LIBRARY gif REQUIRED)
@@ -29,7 +30,7 @@ target_link_libraries(quillmere_deps INTERFACE
   SDL2::SDL2
   PNG::PNG
   PkgConfig::CAIRO PkgConfig::PANGOCAIRO PkgConfig::UTF8PROC
-  PkgConfig::TURBOJPEG PkgConfig::WEBP PkgConfig::RSVG
+  PkgConfig::TURBOJPEG PkgConfig::WEBP PkgConfig::RSVG PkgConfig::GIO
   ${GIF_LIBRARY}
   Threads::Threads)
 

@@ -1,5 +1,7 @@
 #include "compose/Catalogue.h"
 
+#include "platform/foundation/Paths.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
@@ -103,12 +105,7 @@ const Catalogue& Catalogue::shared()
 
 std::filesystem::path Catalogue::resourcePath()
 {
-    std::filesystem::path dir;
-    if (const char* env = std::getenv("QUILLMERE_RESOURCE_DIR"); env && *env)
-        dir = env;
-    else
-        dir = QUILLMERE_RESOURCE_DIR;
-    return dir / "datas.json";
+    return Paths().resourceDir() / "datas.json";
 }
 
 Result<Catalogue> Catalogue::parse(std::string_view bytes)

@@ -161,4 +161,15 @@ fs::path Paths::dataDir() const
     return fs::path(".quillmere") / "data";
 }
 
+std::filesystem::path Paths::resourceDir() const
+{
+    if (auto dir = env_("QUILLMERE_RESOURCE_DIR"); dir && !dir->empty())
+        return *dir;
+#ifdef QUILLMERE_RESOURCE_DIR
+    return QUILLMERE_RESOURCE_DIR;
+#else
+    return "resources";
+#endif
+}
+
 } // namespace qm

@@ -6,6 +6,7 @@
 //   QUILLMERE_PICTURES_DIR   the Pictures folder
 //   QUILLMERE_CONFIG_HOME    Quillmere's own config folder (holds config.toml)
 //   QUILLMERE_DATA_HOME      Quillmere's own data folder (holds defaults.json)
+//   QUILLMERE_RESOURCE_DIR   the read-only resources (data file, palette, icons, artwork)
 // Otherwise the XDG rules apply (XDG_CONFIG_HOME, XDG_DATA_HOME, user-dirs.dirs).
 
 #include "platform/foundation/Environment.h"
@@ -41,6 +42,10 @@ public:
     // $HOME/.local/share/quillmere, else ./.quillmere/data. Not created here.
     std::filesystem::path dataDir() const;
     std::filesystem::path defaultsFile() const { return dataDir() / "defaults.json"; }
+
+    // QUILLMERE_RESOURCE_DIR, else the resources folder of the source tree this was built
+    // from. Not created here.
+    std::filesystem::path resourceDir() const;
 
     // The folder user-dirs.dirs names for e.g. "DOCUMENTS", when it names one.
     std::optional<std::filesystem::path> userDir(std::string_view name) const;

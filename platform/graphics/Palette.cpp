@@ -1,5 +1,7 @@
 #include "platform/graphics/Palette.h"
 
+#include "platform/foundation/Paths.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -10,19 +12,8 @@ namespace qm {
 
 Palette& Palette::shared()
 {
-    static Palette palette(resourceDirectory() / "palette.json");
+    static Palette palette(Paths().resourceDir() / "palette.json");
     return palette;
-}
-
-std::filesystem::path Palette::resourceDirectory()
-{
-    if (const char* env = std::getenv("QUILLMERE_RESOURCE_DIR"); env && *env)
-        return env;
-#ifdef QUILLMERE_RESOURCE_DIR
-    return QUILLMERE_RESOURCE_DIR;
-#else
-    return "resources";
-#endif
 }
 
 Palette::Palette(std::filesystem::path file) : file_(std::move(file)) {}

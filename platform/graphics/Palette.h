@@ -17,8 +17,6 @@ class Palette {
 public:
     // The palette of the app's resources folder, created on first use.
     static Palette& shared();
-    // $QUILLMERE_RESOURCE_DIR when set, else the folder the build was made with.
-    static std::filesystem::path resourceDirectory();
 
     explicit Palette(std::filesystem::path file);
 

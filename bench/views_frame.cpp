@@ -1,0 +1,137 @@
+// Frame time of a phone-sized window (390 x 844 points at scale 2) holding 200 cards
+// (rounded picture, two lines of text, soft shadow) in a list that scrolls a little
+// every frame, so every frame is a full redraw of whatever is on screen.
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/layers/TextLayer.h"
+#include "platform/views/Window.h"
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using namespace qm;
+
+Picture makePicture(int seed)
+{
+    return Picture::draw({180, 240}, 2, [seed](cairo_t* cr) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 180, 240);
+    cairo_pattern_add_color_stop_rgb(p, 0, 0.2 + 0.1 * (seed % 5), 0.3, 0.8);
+    cairo_pattern_add_color_stop_rgb(p, 1, 0.9, 0.4, 0.2 + 0.1 * (seed % 7));
+    cairo_set_source(cr, p);
+    cairo_paint(cr);
+    cairo_pattern_destroy(p);
+    });
+}
+
+class TextView : public View {
+public:
+    explicit TextView(const std::string& text) : View(std::make_shared<TextLayer>())
+    {
+        auto& t = static_cast<TextLayer&>(layer());
+        TextAttributes a;
+        a.font = Font::system(12, Font::Weight::Medium);
+        a.maxLines = 2;
+        t.setAttributes(a);
+        t.setText(text);
+        t.setForegroundColor(Color::white());
+    }
+};
+
+struct Scene {
+    std::shared_ptr<Window> window = std::make_shared<Window>(Size{390, 844}, 2);
+    std::shared_ptr<View> content = std::make_shared<View>(Rect{0, 0, 390, 844});
+
+    Scene()
+    {
+        window->addSubview(content);
+        content->setClipsToBounds(true);
+        std::vector<Picture> pictures;
+        for (int i = 0; i < 8; ++i)
+            pictures.push_back(makePicture(i));
+        double y[2] = {12, 12};
+        for (int i = 0; i < 200; ++i) {
+            int col = y[0] <= y[1] ? 0 : 1;
+            double h = 200 + (i * 37) % 90;
+            auto card = std::make_shared<View>(Rect{12 + col * 187.0, y[col], 179, h});
+            card->setBackgroundColor(Color::rgb(0.12, 0.12, 0.14));
+            card->layer().setCornerRadius(8);
+            card->layer().setContinuousCorners(true);
+            card->layer().setShadowOpacity(0.4);
+            card->layer().setShadowRadius(8);
+            card->layer().setShadowOffset({0, 4});
+            auto image = std::make_shared<View>(Rect{8, 8, 163, h - 62});
+            image->layer().setContents(pictures[size_t(i) % pictures.size()]);
+            image->layer().setContentMode(ContentMode::AspectFill);
+            image->layer().setCornerRadius(6);
+            image->layer().setContinuousCorners(true);
+            image->setClipsToBounds(true);
+            card->addSubview(image);
+            auto label = std::make_shared<TextView>("A lighthouse at dusk, oil painting #" + std::to_string(i));
+            label->setFrame({11, h - 48, 157, 34});
+            card->addSubview(label);
+            content->addSubview(card);
+            y[col] += h + 8;
+        }
+    }
+};
+
+void BM_ScrollingFrame(benchmark::State& state)
+{
+    RunLoop::main().reset(std::make_shared<SteadyClock>());
+    Scene scene;
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 780, 1688);
+    std::vector<double> ms;
+    double offset = 0;
+    for (auto _ : state) {
+        offset = std::fmod(offset + 7, 4000);
+        scene.content->setBounds({0, offset, 390, 844});
+        auto t0 = std::chrono::steady_clock::now();
+        scene.window->prepareFrame();
+        cairo_t* cr = cairo_create(target);
+        cairo_scale(cr, 2, 2);
+        scene.window->render(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(target);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty()) {
+        state.counters["median_ms"] = ms[ms.size() / 2];
+        state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
+    }
+    state.counters["layers_drawn_per_frame"] = double(scene.window->renderer().stats().layersDrawn) / double(std::max<size_t>(1, ms.size()));
+    state.counters["shadow_blurs"] = double(scene.window->renderer().stats().shadowsBlurred);
+    cairo_surface_destroy(target);
+}
+BENCHMARK(BM_ScrollingFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// The same scene standing still: nothing changed, so nothing is drawn.
+void BM_IdleTurn(benchmark::State& state)
+{
+    RunLoop::main().reset(std::make_shared<SteadyClock>());
+    Scene scene;
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 780, 1688);
+    uint64_t drawn = 0;
+    for (auto _ : state) {
+        scene.window->prepareFrame();
+        if (scene.window->needsRender()) {
+            cairo_t* cr = cairo_create(target);
+            cairo_scale(cr, 2, 2);
+            scene.window->render(cr);
+            cairo_destroy(cr);
+            drawn++;
+        }
+    }
+    state.counters["frames_drawn"] = double(drawn);
+    cairo_surface_destroy(target);
+}
+BENCHMARK(BM_IdleTurn)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+
+} // namespace

@@ -1,0 +1,50 @@
+#pragma once
+// Draws a layer tree with cairo: presentation values, transforms, opacity groups,
+// clipping to (rounded) bounds, masks, blurred shadows, gradients, shapes, text and
+// contents. Shadows and text are kept between frames while their layer is unchanged,
+// and layers outside the clip are skipped.
+
+#include "platform/layers/Layer.h"
+
+#include <cstdint>
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace qm {
+
+class Renderer {
+public:
+    struct Stats {
+        uint64_t layersDrawn = 0;
+        uint64_t layersCulled = 0;
+        uint64_t shadowsBlurred = 0;
+        uint64_t contentCacheHits = 0;
+    };
+
+    // Draws `root` placed by its own position and transform into `cr`, whose current
+    // matrix maps points to device pixels.
+    void render(const Layer& root, cairo_t* cr);
+    // Draws the layer's own bounds space (its position and transform ignored).
+    void renderContents(const Layer& layer, cairo_t* cr);
+    // A new ARGB32 surface of the layer's bounds size × scale holding its rendering;
+    // the caller owns it. Its device scale is set, so it is `scale` pixels per point.
+    cairo_surface_t* renderToSurface(const Layer& layer, double scale);
+    // The same as a picture of the layer's bounds size at `scale`.
+    Picture renderToPicture(const Layer& layer, double scale);
+
+    const Stats& stats() const { return stats_; }
+    void resetStats() { stats_ = {}; }
+
+private:
+    void drawLayer(cairo_t* cr, const Layer& layer, bool applyOwnTransform);
+    void drawBody(cairo_t* cr, const Layer& layer, const LayerProps& p);
+    void drawShadow(cairo_t* cr, const Layer& layer, const LayerProps& p);
+    void drawOwnContent(cairo_t* cr, const Layer& layer, const LayerProps& p);
+    Stats stats_;
+};
+
+// Box-blurs an A8 surface three times in place, close to a Gaussian of `sigma` pixels.
+void blurAlphaSurface(cairo_surface_t* surface, double sigma);
+
+} // namespace qm

@@ -1,0 +1,94 @@
+#include "platform/views/Window.h"
+
+#include "platform/views/ViewController.h"
+
+#include <cairo.h>
+
+#include <cmath>
+
+namespace qm {
+
+Window::Window(Size size, double scale) : scale_(scale), dispatcher_(*this)
+{
+    setOwnWindow(this);
+    setFrame({0, 0, size.width, size.height});
+    setBackgroundColor(Color::black());
+}
+
+Window::~Window() = default;
+
+void Window::setScale(double scale)
+{
+    scale_ = scale;
+    layer().setNeedsDisplay();
+}
+
+void Window::setSize(Size size)
+{
+    setFrame({0, 0, size.width, size.height});
+}
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller)
+{
+    if (root_ && root_->isViewLoaded())
+        root_->view()->removeFromSuperview();
+    root_ = std::move(controller);
+    if (root_) {
+        auto& v = root_->view();
+        v->setFrame(bounds());
+        addSubview(v);
+    }
+}
+
+void Window::layoutSubviews()
+{
+    if (root_ && root_->isViewLoaded())
+        root_->view()->setFrame(bounds());
+}
+
+void Window::prepareFrame()
+{
+    // Drawing hooks may build subviews that need layout, and layout may show views for
+    // the first time; a few rounds settle it.
+    for (int round = 0; round < 4; ++round) {
+        layoutIfNeeded();
+        uint64_t before = layer().version();
+        displayIfNeeded();
+        if (layer().version() == before)
+            break;
+    }
+}
+
+bool Window::needsRender() const
+{
+    return layer().version() != renderedVersion_ || Layer::anyAnimationMoving() || renderedMoving_;
+}
+
+void Window::render(cairo_t* cr)
+{
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    renderer_.render(layer(), cr);
+    cairo_restore(cr);
+    renderedVersion_ = layer().version();
+    // One more frame after the last animation ends shows its final state.
+    renderedMoving_ = Layer::anyAnimationMoving();
+    frames_++;
+}
+
+cairo_surface_t* Window::snapshot()
+{
+    prepareFrame();
+    int w = std::max(1, int(std::lround(size().width * scale_)));
+    int h = std::max(1, int(std::lround(size().height * scale_)));
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, scale_, scale_);
+    render(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    return s;
+}
+
+} // namespace qm

@@ -1,0 +1,58 @@
+#pragma once
+// The top of a view tree: a view that is its own window, with a screen scale, a root
+// controller, the touch dispatcher and the per-frame work (layout, first drawing,
+// rendering only when something changed).
+
+#include "platform/layers/Renderer.h"
+#include "platform/views/TouchDispatcher.h"
+#include "platform/views/View.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace qm {
+
+class ViewController;
+
+class Window : public View {
+public:
+    explicit Window(Size size = {390, 844}, double scale = 2);
+    ~Window() override;
+
+    double scale() const { return scale_; }
+    void setScale(double scale);
+    Size size() const { return bounds().size; }
+    void setSize(Size size);
+
+    // Its view fills the window.
+    void setRootViewController(std::shared_ptr<ViewController> controller);
+    ViewController* rootViewController() const { return root_.get(); }
+
+    TouchDispatcher& touchDispatcher() { return dispatcher_; }
+
+    // Lays out what needs it and runs first drawings, until nothing more changes.
+    void prepareFrame();
+    // Whether a render would show something new: a change since the last render, or a
+    // moving animation.
+    bool needsRender() const;
+    // Draws the whole window into `cr` (whose matrix maps window points to pixels when
+    // scaled by `scale()`), clearing it to black first. Counts the frame.
+    void render(cairo_t* cr);
+    uint64_t framesRendered() const { return frames_; }
+    // A new ARGB32 surface of the window at its scale; the caller owns it.
+    cairo_surface_t* snapshot();
+    Renderer& renderer() { return renderer_; }
+
+    void layoutSubviews() override;
+
+private:
+    double scale_;
+    std::shared_ptr<ViewController> root_;
+    TouchDispatcher dispatcher_;
+    Renderer renderer_;
+    uint64_t frames_ = 0;
+    uint64_t renderedVersion_ = 0;
+    bool renderedMoving_ = false;
+};
+
+} // namespace qm

@@ -1,0 +1,190 @@
+#include "platform/window/SdlWindowHost.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/window/Pasteboard.h"
+#include "platform/window/SystemServices.h"
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+
+const char* keyName(SDL_Keycode k, uint16_t mod)
+{
+    switch (k) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return "Return";
+    case SDLK_BACKSPACE: return "Backspace";
+    case SDLK_ESCAPE: return "Escape";
+    case SDLK_TAB: return "Tab";
+    case SDLK_LEFT: return "Left";
+    case SDLK_RIGHT: return "Right";
+    case SDLK_UP: return "Up";
+    case SDLK_DOWN: return "Down";
+    case SDLK_v: return (mod & KMOD_CTRL) ? "Paste" : nullptr;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+Result<std::unique_ptr<SdlWindowHost>> SdlWindowHost::create(const std::string& title, Size size, double scale)
+{
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return Error{std::string("no display: ") + SDL_GetError()};
+    SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(size.width),
+                                     int(size.height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w)
+        return Error{std::string("cannot open a window: ") + SDL_GetError()};
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, 0);
+    if (!r) {
+        SDL_DestroyWindow(w);
+        return Error{std::string("cannot draw into the window: ") + SDL_GetError()};
+    }
+    if (scale <= 0) {
+        int dw = 0, dh = 0;
+        SDL_GetRendererOutputSize(r, &dw, &dh);
+        scale = dw > 0 ? double(dw) / size.width : 1.0;
+    }
+    return std::unique_ptr<SdlWindowHost>(new SdlWindowHost(w, r, size, scale));
+}
+
+SdlWindowHost::SdlWindowHost(SDL_Window* window, SDL_Renderer* renderer, Size size, double scale)
+    : WindowHost(size, scale), sdlWindow_(window), renderer_(renderer)
+{
+    wakeEvent_ = SDL_RegisterEvents(1);
+    SystemServices::shared().setPasteboard(std::make_shared<SdlPasteboard>());
+    SDL_StartTextInput();
+    uint32_t wake = wakeEvent_;
+    RunLoop::main().setWaitHooks(
+        [](double seconds) {
+            int ms = seconds > 3600 ? 3600 * 1000 : int(std::ceil(seconds * 1000));
+            SDL_WaitEventTimeout(nullptr, ms);
+        },
+        [wake] {
+            SDL_Event e{};
+            e.type = wake;
+            SDL_PushEvent(&e); // safe from any thread
+        });
+}
+
+SdlWindowHost::~SdlWindowHost()
+{
+    RunLoop::main().setWaitHooks(nullptr, nullptr);
+    SystemServices::shared().setPasteboard(std::make_shared<MemoryPasteboard>());
+    if (texture_)
+        SDL_DestroyTexture(texture_);
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(sdlWindow_);
+    SDL_Quit();
+}
+
+void SdlWindowHost::pumpEvents()
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        handle(e);
+}
+
+void SdlWindowHost::handle(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_QUIT:
+        RunLoop::main().stop();
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+            pointerDown_ = true;
+            pointerDown(toPoint(e.button.x, e.button.y));
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID && pointerDown_)
+            pointerMove(toPoint(e.motion.x, e.motion.y));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && pointerDown_) {
+            pointerDown_ = false;
+            pointerUp(toPoint(e.button.x, e.button.y));
+        }
+        break;
+    case SDL_MOUSEWHEEL: {
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        Point at = toPoint(mx, my);
+        if (SDL_GetModState() & KMOD_CTRL)
+            pinchAt(at, std::pow(1.1, e.wheel.preciseY));
+        else if (onScroll)
+            onScroll(at, -e.wheel.preciseX * 20, -e.wheel.preciseY * 20);
+        break;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        Size s = window().size();
+        Point p{e.tfinger.x * s.width, e.tfinger.y * s.height};
+        uint64_t id = 100 + uint64_t(e.tfinger.fingerId);
+        if (e.type == SDL_FINGERDOWN)
+            touchDown(id, p);
+        else if (e.type == SDL_FINGERMOTION)
+            touchMove(id, p);
+        else
+            touchUp(id, p);
+        break;
+    }
+    case SDL_TEXTINPUT:
+        if (onTextInput)
+            onTextInput(e.text.text);
+        break;
+    case SDL_KEYDOWN:
+        if (const char* k = keyName(e.key.keysym.sym, e.key.keysym.mod); k && onKey)
+            onKey(k);
+        break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            window().setSize({double(e.window.data1), double(e.window.data2)});
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focusChanged(false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focusChanged(true);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            window().layer().setNeedsDisplay();
+            break;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlWindowHost::present(cairo_surface_t* frame)
+{
+    int w = cairo_image_surface_get_width(frame), h = cairo_image_surface_get_height(frame);
+    if (!texture_ || w != textureW_ || h != textureH_) {
+        if (texture_)
+            SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        textureW_ = w, textureH_ = h;
+    }
+    if (!texture_)
+        return;
+    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(frame), cairo_image_surface_get_stride(frame));
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+} // namespace qm

@@ -1,0 +1,51 @@
+#pragma once
+// Handing files to the user: on the desktop a "Save to..." dialog. One file: the user
+// picks its new name; several: a folder that receives them all.
+
+#include "platform/window/FileDialogs.h"
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace qm {
+
+class ShareSheet {
+public:
+    // completed: the user chose a destination and every file arrived there. Main queue.
+    using Completion = std::function<void(bool completed)>;
+
+    virtual ~ShareSheet() = default;
+    virtual void share(std::vector<std::filesystem::path> files, Completion completion) = 0;
+};
+
+class DesktopShareSheet final : public ShareSheet {
+public:
+    // The app's own chooser, asked when no desktop dialog can be shown.
+    using InAppChooser = std::function<void(DialogRequest, DialogCompletion)>;
+
+    explicit DesktopShareSheet(EnvLookup env = processEnvironment());
+    void setInAppChooser(InAppChooser chooser) { inApp_ = std::move(chooser); }
+
+    void share(std::vector<std::filesystem::path> files, Completion completion) override;
+
+    // The copies once a destination is known; runs off the main thread. A folder gets
+    // each file under its own name, or a free variant of it: nothing there is replaced.
+    static bool copyToFile(const std::filesystem::path& file, const std::filesystem::path& destination);
+    static bool copyIntoFolder(const std::vector<std::filesystem::path>& files, const std::filesystem::path& folder);
+
+private:
+    FileDialogs dialogs_;
+    InAppChooser inApp_;
+};
+
+// Records what it was given and answers as told.
+class FakeShareSheet final : public ShareSheet {
+public:
+    bool completes = true;
+    std::vector<std::vector<std::filesystem::path>> shared;
+
+    void share(std::vector<std::filesystem::path> files, Completion completion) override;
+};
+
+} // namespace qm

@@ -1,0 +1,146 @@
+#include "platform/automation/AutomationDriver.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/window/PicturePicker.h"
+#include "platform/window/SystemServices.h"
+#include "platform/views/Gestures.h"
+#include "platform/window/HeadlessWindowHost.h"
+#include "tests/support/TestSupport.h"
+
+#include <sstream>
+
+namespace qm {
+namespace {
+
+using Json = nlohmann::json;
+
+class AutomationDriverTest : public test::VirtualClockTest {
+protected:
+    HeadlessWindowHost host{{200, 200}, 1};
+    std::ostringstream out;
+    AutomationDriver driver{host, out};
+    size_t read_ = 0;
+
+    Json send(const Json& cmd)
+    {
+        driver.enqueue(cmd.dump());
+        loop().drain();
+        std::string all = out.str();
+        auto end = all.find('\n', read_);
+        if (end == std::string::npos)
+            return Json();
+        Json answer = Json::parse(all.substr(read_, end - read_));
+        read_ = end + 1;
+        return answer;
+    }
+};
+
+TEST_F(AutomationDriverTest, LongPressAdvancesTheVirtualClockByItsSeconds)
+{
+    auto v = std::make_shared<View>(Rect{0, 0, 200, 200});
+    host.window().addSubview(v);
+    int began = 0;
+    v->addGestureRecognizer(std::make_shared<LongPressGestureRecognizer>([&](GestureRecognizer& g) {
+        began += g.state() == GestureRecognizer::State::Began;
+    }));
+    double t0 = loop().now();
+    EXPECT_EQ(send({{"cmd", "longPress"}, {"x", 10}, {"y", 10}, {"seconds", 0.7}})["ok"], true);
+    EXPECT_NEAR(loop().now() - t0, 0.7, 1e-9);
+    EXPECT_EQ(began, 1);
+    EXPECT_EQ(send({{"cmd", "tap"}, {"x", 10}, {"y", 10}})["ok"], true);
+    EXPECT_EQ(began, 1); // a tap is no long press
+}
+
+TEST_F(AutomationDriverTest, FindReportsOnlyVisibleMatches)
+{
+    auto a = std::make_shared<View>(Rect{10, 10, 20, 20});
+    a->setRestorationIdentifier("x");
+    auto hiddenParent = std::make_shared<View>(Rect{0, 0, 100, 100});
+    hiddenParent->setAlpha(0);
+    auto b = std::make_shared<View>(Rect{0, 0, 5, 5});
+    b->setRestorationIdentifier("x");
+    hiddenParent->addSubview(b);
+    auto offscreen = std::make_shared<View>(Rect{500, 0, 5, 5});
+    offscreen->setRestorationIdentifier("x");
+    host.window().addSubview(a);
+    host.window().addSubview(hiddenParent);
+    host.window().addSubview(offscreen);
+    Json found = send({{"cmd", "find"}, {"restorationIdentifier", "x"}});
+    EXPECT_EQ(found["frames"], Json::array({Json::array({10.0, 10.0, 20.0, 20.0})}));
+    EXPECT_EQ(send({{"cmd", "find"}, {"class", "View"}, {"restorationIdentifier", "none"}})["frames"].size(), 0u);
+}
+
+TEST_F(AutomationDriverTest, BadInputAndMissingPiecesAnswerErrors)
+{
+    struct Case {
+        std::string line;
+        std::string error;
+    } cases[] = {
+        {"not json", "not a JSON object"},
+        {"[1,2]", "not a JSON object"},
+        {R"({"x":1})", "missing cmd"},
+        {R"({"cmd":"drag","from":[1]})", "drag needs from and to"},
+        {R"({"cmd":"pinch","center":[1,1],"scale":-1})", "pinch needs center and a positive scale"},
+        {R"({"cmd":"type","text":"a"})", "not available"},
+        {R"({"cmd":"pickFile"})", "pickFile needs path"},
+        {R"({"cmd":"fly"})", "unknown command: fly"},
+    };
+    for (auto& c : cases) {
+        driver.enqueue(c.line);
+        loop().drain();
+        std::string all = out.str();
+        auto end = all.find('\n', read_);
+        ASSERT_NE(end, std::string::npos) << c.line;
+        Json answer = Json::parse(all.substr(read_, end - read_));
+        read_ = end + 1;
+        EXPECT_EQ(answer["ok"], false) << c.line;
+        EXPECT_EQ(answer["error"], c.error) << c.line;
+    }
+}
+
+TEST_F(AutomationDriverTest, HooksAndExtraCommandsAnswerThroughTheDriver)
+{
+    std::string typed;
+    host.onTextInput = [&](const std::string& t) { typed += t; return true; };
+    EXPECT_EQ(send({{"cmd", "type"}, {"text", "héllo"}})["ok"], true);
+    EXPECT_EQ(typed, "héllo");
+    driver.addCommand("historyCount", [](const Json&, AutomationDriver::Reply reply) {
+        reply({{"ok", true}, {"count", 3}});
+    });
+    EXPECT_EQ(send({{"cmd", "historyCount"}})["count"], 3);
+    bool quit = false;
+    driver.onQuit = [&] { quit = true; };
+    EXPECT_EQ(send({{"cmd", "quit"}})["ok"], true);
+    EXPECT_TRUE(quit);
+    driver.enqueue(R"({"cmd":"tree"})"); // nothing runs after quit
+    loop().drain();
+    EXPECT_EQ(out.str().size(), read_);
+}
+
+TEST_F(AutomationDriverTest, NotificationsDefaultsAndPickFileReachTheSharedServices)
+{
+    NotificationCenter::defaultCenter().post("discover.prompt.change");
+    NotificationCenter::defaultCenter().post("history.update");
+    EXPECT_EQ(send({{"cmd", "notifications"}})["names"], Json::array({"discover.prompt.change", "history.update"}));
+    EXPECT_EQ(send({{"cmd", "notifications"}})["names"], Json::array()); // only what came since the last call
+
+    ASSERT_TRUE(UserDefaults::standard().set("didOnboard", DefaultsValue(true)).ok());
+    Json values = send({{"cmd", "defaults"}})["values"];
+    EXPECT_EQ(values["didOnboard"], true);
+
+    auto fakes = SystemServices::shared().installFakes();
+    EXPECT_EQ(send({{"cmd", "pickFile"}, {"path", "/tmp/picked.png"}})["ok"], true);
+    std::optional<std::filesystem::path> picked;
+    bool answered = false;
+    SystemServices::shared().picturePicker()->pick([&](std::optional<std::filesystem::path> p) {
+        picked = std::move(p);
+        answered = true;
+    });
+    loop().drain();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(picked, std::filesystem::path("/tmp/picked.png"));
+    SystemServices::shared().reset();
+}
+
+} // namespace
+} // namespace qm
