@@ -3,6 +3,7 @@
 // QUILLMERE_TOOL_KEY; without both it refuses to start.
 #include "server/Service.h"
 
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
 
 #include <algorithm>
@@ -102,8 +103,8 @@ int main(int argc, char** argv)
     }
     config.generationBase = textSetting(settings, "service.generation_base", bad).value_or("");
     config.toolBase = textSetting(settings, "service.tool_base", bad).value_or("");
-    std::string words =
-        textSetting(settings, "service.refusal_words", bad).value_or(QUILLMERE_RESOURCE_DIR "/refusal-words.txt");
+    std::string words = textSetting(settings, "service.refusal_words", bad)
+                            .value_or((qm::Paths().resourceDir() / "refusal-words.txt").string());
     config.faceCascade = textSetting(settings, "service.face_cascade", bad).value_or(QUILLMERE_FACE_CASCADE);
     if (bad)
         return 2;
