@@ -1,0 +1,71 @@
+#include "server/Codec.h"
+
+#include "platform/graphics/ImageCodec.h"
+
+#include <cairo.h>
+
+#include <cstring>
+
+namespace qm::server {
+namespace {
+
+// Answers are lossy anyway and encoding is a large share of a request's time.
+constexpr int kAnswerQuality = 95;
+
+} // namespace
+
+Result<RgbImage> decodePicture(std::string_view bytes)
+{
+    std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    // The header check refuses oversized pictures before any pixel buffer exists.
+    auto header = readImageHeader(data);
+    if (!header)
+        return Error{"not a picture"};
+    if (!pictureDimensionsAllowed(header->width, header->height))
+        return Error{"picture too large"};
+    auto surface = decodeImage(data);
+    if (!surface)
+        return Error{"not a picture"};
+    cairo_surface_t* s = surface->get();
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* src = cairo_image_surface_get_data(s);
+    if (!src || w <= 0 || h <= 0)
+        return Error{"not a picture"};
+    RgbImage out(w, h);
+    // Premultiplied ARGB: transparent parts read as laid on black, like the encoder.
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(src + size_t(y) * size_t(stride));
+        uint8_t* o = out.row(y);
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = row[x];
+            o[x * 3] = uint8_t(p >> 16);
+            o[x * 3 + 1] = uint8_t(p >> 8);
+            o[x * 3 + 2] = uint8_t(p);
+        }
+    }
+    return out;
+}
+
+std::string encodeJpeg(const RgbImage& image)
+{
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
+    SurfaceHandle handle(s);
+    cairo_surface_flush(s);
+    unsigned char* dst = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < image.height; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(dst + size_t(y) * size_t(stride));
+        const uint8_t* in = image.row(y);
+        for (int x = 0; x < image.width; ++x)
+            row[x] = 0xff000000u | uint32_t(in[x * 3]) << 16 | uint32_t(in[x * 3 + 1]) << 8 | in[x * 3 + 2];
+    }
+    cairo_surface_mark_dirty(s);
+    auto jpeg = encodeJPEG(s, kAnswerQuality);
+    if (!jpeg)
+        return {};
+    return std::string(jpeg->begin(), jpeg->end());
+}
+
+} // namespace qm::server

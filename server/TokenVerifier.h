@@ -1,0 +1,28 @@
+#pragma once
+// Checks the signed request tokens: three Base64 parts, an HS256 header, an
+// HMAC-SHA256 signature under the host's key and a time window.
+
+#include "platform/foundation/Result.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace qm::server {
+
+// Issued-at times further ahead than this are refused (clock skew allowance).
+inline constexpr double kMaxIssuedAhead = 60.0;
+// Tokens longer than this are refused before any decoding.
+inline constexpr size_t kMaxTokenLength = 64 * 1024;
+
+// Verifies `token` with `key` at time `now` (seconds since 1970) and answers its claims.
+Result<nlohmann::json> verifyToken(std::string_view token, std::string_view key, double now);
+
+// The token of an "Authorization: Bearer ..." header value; empty when it has none.
+std::string_view bearerToken(std::string_view authorization);
+
+// Equality that keeps whole and real numbers apart (7 differs from 7.0), recursively.
+bool strictlyEqual(const nlohmann::json& a, const nlohmann::json& b);
+
+} // namespace qm::server
