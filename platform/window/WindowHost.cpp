@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/views/ScrollView.h"
 
 #include <cairo.h>
 
@@ -13,6 +14,7 @@ namespace qm {
 WindowHost::WindowHost(Size size, double scale) : window_(std::make_shared<Window>(size, scale))
 {
     observer_ = RunLoop::main().addObserver([this] { return onTurn(); });
+    onScroll = [this](Point at, double dx, double dy) { ScrollView::routeWheel(*window_, at, dx, dy); };
 }
 
 WindowHost::~WindowHost()
