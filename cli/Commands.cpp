@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 
+#include "service/LocalService.h"
+
 #include "library/HistoryStore.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
@@ -79,11 +81,18 @@ Connection connect(bool generationHost, std::ostream& err, Progress& progress)
     }
     ServiceConfig config = ServiceConfig::fromSettings(*settings);
     if (config.discoveryBase.empty()) {
-        // The embedded local service is started here once it is part of the build.
-        c.code = fail(err, kNoPicture,
-                      "no discovery_base is set and the embedded image service is not available; set "
-                      "QUILLMERE_DISCOVERY_BASE or discovery_base in config.toml");
-        return c;
+        // No remote service configured: run the local one for the length of this command.
+        progress.say("starting the local image service…");
+        auto base = LocalService::start();
+        auto keys = base ? LocalService::loadOrCreateKeys(LocalService::defaultKeysFile())
+                         : Result<LocalServiceKeys>(base.error());
+        if (!keys) {
+            c.code = fail(err, kNoPicture, "the local image service did not start: " + keys.error().message);
+            return c;
+        }
+        config.discoveryBase = *base;
+        config.generationKey = keys->generationKey;
+        config.toolKey = keys->toolKey;
     }
     progress.say("looking for the image service…");
     c.client = std::make_unique<StableDiffusion>(std::move(config));

@@ -82,7 +82,8 @@ protected:
         });
     }
 
-    Outcome run(const std::vector<std::string>& args)
+    // `embedded`: no discovery base or keys, so the CLI starts the local service itself.
+    Outcome run(const std::vector<std::string>& args, bool embedded = false)
     {
         std::map<std::string, std::string> env{
             {"HOME", (dir.path() / "home").string()},
@@ -97,6 +98,12 @@ protected:
         };
         if (const char* resources = std::getenv("QUILLMERE_RESOURCE_DIR"))
             env["QUILLMERE_RESOURCE_DIR"] = resources;
+        if (embedded) {
+            env.erase("QUILLMERE_DISCOVERY_BASE");
+            env.erase("QUILLMERE_GENERATION_KEY");
+            env.erase("QUILLMERE_TOOL_KEY");
+            env["QUILLMERE_SERVICE_BIN"] = (binary.parent_path().parent_path() / "server" / "quillmere-service").string();
+        }
         std::vector<std::string> envText;
         for (const auto& [k, v] : env)
             envText.push_back(k + "=" + v);
@@ -148,6 +155,29 @@ protected:
     std::string generationHost;
     fs::path binary;
 };
+
+TEST_F(CliTest, WithoutADiscoveryBaseTheLocalServicePaintsAndRefuses)
+{
+    const fs::path first = dir.path() / "first.jpeg", second = dir.path() / "second.jpeg";
+    Outcome a = run({"generate", "a lighthouse at dusk", "--seed", "42", "-o", first.string()}, true);
+    ASSERT_EQ(a.code, 0) << a.err;
+    Outcome b = run({"generate", "a lighthouse at dusk", "--seed", "42", "-o", second.string()}, true);
+    ASSERT_EQ(b.code, 0) << b.err;
+    auto picture = Picture::decodeFile(first);
+    ASSERT_TRUE(picture.ok());
+    EXPECT_EQ(picture->pixelWidth(), 512);
+    EXPECT_EQ(picture->pixelHeight(), 512);
+    EXPECT_EQ(readFile(first), readFile(second)); // the same seed paints the same picture
+    EXPECT_TRUE(posts().empty());                  // nothing went to the configured fake
+
+    const auto keys = dir.path() / "config" / "local-keys.toml";
+    ASSERT_TRUE(fs::exists(keys));
+    EXPECT_EQ(fs::status(keys).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    Outcome refused = run({"generate", "nsfw lighthouse", "-o", (dir.path() / "no.jpeg").string()}, true);
+    EXPECT_EQ(refused.code, 3) << refused.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "no.jpeg"));
+}
 
 TEST_F(CliTest, GenerateKeepListAndDeleteEndToEnd)
 {

@@ -1,1 +1,2 @@
 add_dependencies(${target_name} quillmere-cli)
+add_dependencies(${target_name} quillmere-service)
