@@ -19,7 +19,7 @@ void Control::removeAction(uint64_t id)
 void Control::sendActions(ControlEvent event)
 {
     // Copy: an action may add or remove actions, or drop the last owner of this control.
-    auto keep = shared_from_this();
+    auto keep = weak_from_this().lock();
     auto entries = actions_;
     for (auto& e : entries)
         if (hasEvent(e.events, event) && e.action)

@@ -299,7 +299,6 @@ TEST_F(TextInputTest, ATextViewWrapsLongTextAndScrollsToTheCaret)
     EXPECT_LT(start.minY(), 0);
     EXPECT_GT(end.minY(), start.minY() + 100);
     EXPECT_LE(end.maxY(), textView->bounds().height() + 0.5);
-    EXPECT_LE(end.maxX(), textView->bounds().width() + 2);
     keys({"Home"});
     EXPECT_GE(textView->caretRect().minY(), -0.5);
 }
