@@ -37,7 +37,9 @@ void configure(PangoLayout* layout, const std::string& text, const TextAttribute
     if (maxWidth > 0) {
         pango_layout_set_width(layout, int(maxWidth * PANGO_SCALE));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+        // Pango's default height ellipsizes after the first line, so unlimited text
+        // must not ellipsize at all.
+        pango_layout_set_ellipsize(layout, a.maxLines > 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
     } else {
         pango_layout_set_width(layout, -1);
     }

@@ -11,6 +11,12 @@ public:
     virtual ~Responder() = default;
     virtual Responder* nextResponder() const { return nullptr; }
 
+    // Keyboard focus: text inputs take it; everything else declines.
+    virtual bool canBecomeFirstResponder() const { return false; }
+    virtual bool becomeFirstResponder() { return false; }
+    virtual bool resignFirstResponder() { return true; }
+    virtual bool isFirstResponder() const { return false; }
+
     // By default each passes the touches on to the next responder.
     virtual void touchesBegan(const TouchSet& touches, const Event& event);
     virtual void touchesMoved(const TouchSet& touches, const Event& event);

@@ -30,6 +30,10 @@ public:
 
     TouchDispatcher& touchDispatcher() { return dispatcher_; }
 
+    // The view that takes keyboard input now (set by the view itself); weak.
+    std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }
+    void setFirstResponder(std::weak_ptr<View> view) { firstResponder_ = std::move(view); }
+
     // Lays out what needs it and runs first drawings, until nothing more changes.
     void prepareFrame();
     // Whether a render would show something new: a change since the last render, or a
@@ -48,6 +52,7 @@ public:
 private:
     double scale_;
     std::shared_ptr<ViewController> root_;
+    std::weak_ptr<View> firstResponder_;
     TouchDispatcher dispatcher_;
     Renderer renderer_;
     uint64_t frames_ = 0;

@@ -16,17 +16,24 @@ namespace {
 
 const char* keyName(SDL_Keycode k, uint16_t mod)
 {
+    const bool shift = mod & KMOD_SHIFT, ctrl = mod & KMOD_CTRL;
     switch (k) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return "Return";
     case SDLK_BACKSPACE: return "Backspace";
+    case SDLK_DELETE: return "Delete";
     case SDLK_ESCAPE: return "Escape";
     case SDLK_TAB: return "Tab";
-    case SDLK_LEFT: return "Left";
-    case SDLK_RIGHT: return "Right";
-    case SDLK_UP: return "Up";
-    case SDLK_DOWN: return "Down";
-    case SDLK_v: return (mod & KMOD_CTRL) ? "Paste" : nullptr;
+    case SDLK_LEFT: return shift ? "Shift+Left" : "Left";
+    case SDLK_RIGHT: return shift ? "Shift+Right" : "Right";
+    case SDLK_UP: return shift ? "Shift+Up" : "Up";
+    case SDLK_DOWN: return shift ? "Shift+Down" : "Down";
+    case SDLK_HOME: return shift ? "Shift+Home" : "Home";
+    case SDLK_END: return shift ? "Shift+End" : "End";
+    case SDLK_a: return ctrl ? "SelectAll" : nullptr;
+    case SDLK_c: return ctrl ? "Copy" : nullptr;
+    case SDLK_x: return ctrl ? "Cut" : nullptr;
+    case SDLK_v: return ctrl ? "Paste" : nullptr;
     default: return nullptr;
     }
 }
@@ -142,6 +149,10 @@ void SdlWindowHost::handle(const SDL_Event& e)
     case SDL_TEXTINPUT:
         if (onTextInput)
             onTextInput(e.text.text);
+        break;
+    case SDL_TEXTEDITING:
+        if (onTextEditing)
+            onTextEditing(e.edit.text);
         break;
     case SDL_KEYDOWN:
         if (const char* k = keyName(e.key.keysym.sym, e.key.keysym.mod); k && onKey)

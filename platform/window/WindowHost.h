@@ -44,6 +44,8 @@ public:
     // nothing does.
     std::function<bool(const std::string& text)> onTextInput;
     std::function<bool(const std::string& key)> onKey;
+    // An input method's composition in progress (empty when it ends).
+    std::function<bool(const std::string& text)> onTextEditing;
     // The wheel over a point (scroll views pick it up).
     std::function<void(Point at, double dx, double dy)> onScroll;
     // Focus came back after it was lost.
