@@ -4,6 +4,7 @@
 #include "demo/DemoScene.h"
 #include "platform/automation/AutomationDriver.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/views/TextInputRouting.h"
 #include "platform/window/HeadlessWindowHost.h"
 #include "platform/window/SdlWindowHost.h"
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
         host = std::move(*sdl);
     }
     host->window().setRootViewController(std::make_shared<qm::demo::DemoController>());
+    qm::installTextInputRouting(*host);
 
     std::unique_ptr<qm::AutomationDriver> driver;
     if (automation) {
