@@ -210,14 +210,21 @@ void StableDiffusion::cancel()
 
 // --- tools ---
 
+namespace {
+// A tool that fails before sending still answers on the main queue, never inside the call.
+void failTool(StableDiffusion::ToolCompletion completion, std::string message)
+{
+    RunLoop::main().async([completion = std::move(completion), message = std::move(message)] {
+        completion(std::nullopt, Error{message});
+    });
+}
+} // namespace
+
 void StableDiffusion::enhanceImage(const Picture& picture, ToolCompletion completion)
 {
     auto bytes = jpeg(picture);
     if (!bytes) {
-        RunLoop::main().async([completion = std::move(completion)] {
-            completion(std::nullopt, Error{"the picture could not be encoded"});
-        });
-        return;
+        return failTool(std::move(completion), "the picture could not be encoded");
     }
     std::vector<HttpPart> parts;
     parts.push_back(jpegPart("img", "test.jpeg", std::move(*bytes)));
@@ -229,10 +236,7 @@ void StableDiffusion::restoreFace(const Picture& picture, ToolCompletion complet
 {
     auto bytes = jpeg(picture);
     if (!bytes) {
-        RunLoop::main().async([completion = std::move(completion)] {
-            completion(std::nullopt, Error{"the picture could not be encoded"});
-        });
-        return;
+        return failTool(std::move(completion), "the picture could not be encoded");
     }
     std::vector<HttpPart> parts;
     parts.push_back(jpegPart("img", "test.jpeg", std::move(*bytes)));
@@ -248,10 +252,7 @@ void StableDiffusion::removeObject(const Picture& picture, const Picture& mask, 
     if (bytes)
         maskBytes = jpeg(PartialConvolution::shared().resizeImage(mask, size.width, size.height));
     if (!bytes || !maskBytes) {
-        RunLoop::main().async([completion = std::move(completion)] {
-            completion(std::nullopt, Error{"the picture or its mask could not be encoded"});
-        });
-        return;
+        return failTool(std::move(completion), "the picture or its mask could not be encoded");
     }
     std::vector<HttpPart> parts;
     parts.push_back(jpegPart("img", "image.jpeg", std::move(*bytes)));
