@@ -1,4 +1,5 @@
 #include "platform/automation/AutomationDriver.h"
+#include "support/DriverSession.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/window/PicturePicker.h"
@@ -12,27 +13,14 @@
 namespace qm {
 namespace {
 
-using Json = nlohmann::json;
 
 class AutomationDriverTest : public test::VirtualClockTest {
 protected:
     HeadlessWindowHost host{{200, 200}, 1};
-    std::ostringstream out;
-    AutomationDriver driver{host, out};
-    size_t read_ = 0;
+    test::DriverSession session{host};
+    AutomationDriver& driver = session.driver;
 
-    Json send(const Json& cmd)
-    {
-        driver.enqueue(cmd.dump());
-        loop().drain();
-        std::string all = out.str();
-        auto end = all.find('\n', read_);
-        if (end == std::string::npos)
-            return Json();
-        Json answer = Json::parse(all.substr(read_, end - read_));
-        read_ = end + 1;
-        return answer;
-    }
+    Json send(const Json& cmd) { return session.send(cmd); }
 };
 
 TEST_F(AutomationDriverTest, LongPressAdvancesTheVirtualClockByItsSeconds)
@@ -86,13 +74,8 @@ TEST_F(AutomationDriverTest, BadInputAndMissingPiecesAnswerErrors)
         {R"({"cmd":"fly"})", "unknown command: fly"},
     };
     for (auto& c : cases) {
-        driver.enqueue(c.line);
-        loop().drain();
-        std::string all = out.str();
-        auto end = all.find('\n', read_);
-        ASSERT_NE(end, std::string::npos) << c.line;
-        Json answer = Json::parse(all.substr(read_, end - read_));
-        read_ = end + 1;
+        Json answer = session.sendLine(c.line);
+        ASSERT_FALSE(answer.is_null()) << c.line;
         EXPECT_EQ(answer["ok"], false) << c.line;
         EXPECT_EQ(answer["error"], c.error) << c.line;
     }
@@ -112,9 +95,7 @@ TEST_F(AutomationDriverTest, HooksAndExtraCommandsAnswerThroughTheDriver)
     driver.onQuit = [&] { quit = true; };
     EXPECT_EQ(send({{"cmd", "quit"}})["ok"], true);
     EXPECT_TRUE(quit);
-    driver.enqueue(R"({"cmd":"tree"})"); // nothing runs after quit
-    loop().drain();
-    EXPECT_EQ(out.str().size(), read_);
+    EXPECT_TRUE(session.sendLine(R"({"cmd":"tree"})").is_null()); // nothing runs after quit
 }
 
 TEST_F(AutomationDriverTest, NotificationsDefaultsAndPickFileReachTheSharedServices)

@@ -1,4 +1,5 @@
 #include "platform/automation/AutomationDriver.h"
+#include "support/DriverSession.h"
 #include "platform/views/AlertController.h"
 #include "platform/views/Gestures.h"
 #include "platform/window/HeadlessWindowHost.h"
@@ -9,7 +10,6 @@
 namespace qm {
 namespace {
 
-using Json = nlohmann::json;
 
 // A screen with one button that asks for confirmation in an alert.
 class AskingScreen : public ViewController {
@@ -45,22 +45,9 @@ bool treeHasText(const Json& node, const std::string& text)
 class AlertAutomationTest : public test::VirtualClockTest {
 protected:
     HeadlessWindowHost host{{390, 844}, 1};
-    std::ostringstream out;
-    AutomationDriver driver{host, out};
-    size_t read_ = 0;
+    test::DriverSession session{host};
 
-    Json send(const Json& cmd)
-    {
-        driver.enqueue(cmd.dump());
-        loop().drain();
-        std::string all = out.str();
-        auto end = all.find('\n', read_);
-        if (end == std::string::npos)
-            return Json();
-        Json answer = Json::parse(all.substr(read_, end - read_));
-        read_ = end + 1;
-        return answer;
-    }
+    Json send(const Json& cmd) { return session.send(cmd); }
     Json center(const Json& frame) { return {{"x", frame[0].get<double>() + frame[2].get<double>() / 2},
                                               {"y", frame[1].get<double>() + frame[3].get<double>() / 2}}; }
 };
