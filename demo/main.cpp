@@ -1,7 +1,8 @@
-// quillmere-demo: a few animated layers, a draggable card and a spring, on the desktop
-// window or headless under the automation driver.
+// quillmere-demo: the component gallery (or, with --scene, a few animated layers, a
+// draggable card and a spring), on the desktop window or headless under the automation driver.
 
 #include "demo/DemoScene.h"
+#include "demo/gallery/GalleryController.h"
 #include "platform/automation/AutomationDriver.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/views/TextInputRouting.h"
@@ -14,7 +15,7 @@
 
 int main(int argc, char** argv)
 {
-    bool automation = false, headless = false, virtualClock = false;
+    bool automation = false, headless = false, virtualClock = false, scene = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--automation"))
             automation = true;
@@ -22,8 +23,10 @@ int main(int argc, char** argv)
             headless = true;
         else if (!std::strcmp(argv[i], "--virtual-clock"))
             virtualClock = true;
+        else if (!std::strcmp(argv[i], "--scene"))
+            scene = true;
         else {
-            std::cerr << "usage: quillmere-demo [--automation] [--headless] [--virtual-clock]\n";
+            std::cerr << "usage: quillmere-demo [--automation] [--headless] [--virtual-clock] [--scene]\n";
             return 2;
         }
     }
@@ -42,7 +45,11 @@ int main(int argc, char** argv)
         }
         host = std::move(*sdl);
     }
-    host->window().setRootViewController(std::make_shared<qm::demo::DemoController>());
+    // The component gallery is the first screen; --scene shows the small layer scene instead.
+    if (scene)
+        host->window().setRootViewController(std::make_shared<qm::demo::DemoController>());
+    else
+        host->window().setRootViewController(std::make_shared<qm::demo::GalleryController>());
     qm::installTextInputRouting(*host);
 
     std::unique_ptr<qm::AutomationDriver> driver;

@@ -33,7 +33,7 @@ public:
             dup2(out[1], 1);
             close(in[1]);
             close(out[0]);
-            execl(binary.c_str(), binary.c_str(), "--automation", "--headless", "--virtual-clock", nullptr);
+            execl(binary.c_str(), binary.c_str(), "--automation", "--headless", "--virtual-clock", "--scene", nullptr);
             _exit(127);
         }
         close(in[0]);
