@@ -1,6 +1,5 @@
 #include "ui/tags/TextCollection.h"
 
-#include "platform/foundation/Log.h"
 #include "platform/graphics/FontTable.h"
 #include "platform/graphics/Icons.h"
 #include "platform/graphics/Text.h"
@@ -38,19 +37,6 @@ constexpr double kListInsetSide = 20;
 bool contains(const std::vector<IndexPath>& list, const IndexPath& ip)
 {
     return std::find(list.begin(), list.end(), ip) != list.end();
-}
-
-Picture defaultIcon()
-{
-    Picture icon = iconNamed(TextCollection::kDefaultIconName);
-    if (icon.isEmpty()) {
-        static bool warned = false;
-        if (!warned) {
-            warned = true;
-            logWarning(std::string("tag collection: icon \"") + TextCollection::kDefaultIconName + "\" is missing");
-        }
-    }
-    return icon;
 }
 
 } // namespace
@@ -96,7 +82,7 @@ void TextCollection::setItems(std::vector<std::string> items, std::vector<Pictur
         labelItems_.push_back(std::move(label));
     }
     while (iconItems_.size() < labelItems_.size())
-        iconItems_.push_back(defaultIcon());
+        iconItems_.push_back(iconNamed(kDefaultIconName));
     reload();
 }
 
