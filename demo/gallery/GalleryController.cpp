@@ -1,6 +1,7 @@
 #include "demo/gallery/GalleryController.h"
 
 #include "demo/gallery/StyledSections.h"
+#include "demo/gallery/TagSections.h"
 
 #include "platform/graphics/Palette.h"
 #include "platform/views/Label.h"
@@ -19,6 +20,7 @@ const std::vector<GallerySectionFactory>& registered()
 {
     static const std::vector<GallerySectionFactory> list = {
         makeStyledSections,
+        makeTagSections,
     };
     return list;
 }
