@@ -67,6 +67,7 @@ TEST_F(SliderGradientTest, FirstDrawingBuildsTheTreeAtTheBaseValue)
     for (auto& c : cases) {
         auto s = std::make_shared<SliderGradient>(Rect{kX, 400, kWidth, 46});
         s->baseValuex10 = c.base;
+        s->valueSnapCount = 11; // snapping, yet the first position does not glide
         EXPECT_FALSE(s->didLoad());
         root().addSubview(s);
         settle();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace qm {
 
@@ -126,7 +127,10 @@ void SliderGradient::draw(const Rect&)
     thumbCenterDot->setUserInteractionEnabled(false);
 
     thumbLeadingConstraint = std::make_unique<LayoutValue>(this, "thumbLeading", 0);
+    // The first position is where the thumb starts, not a glide from the left end.
+    const int snapCount = std::exchange(valueSnapCount, -1);
     setValue(baseValuex10 / 10);
+    valueSnapCount = snapCount;
 
     thumb->addGestureRecognizer(std::make_shared<PanGestureRecognizer>(
         [this](GestureRecognizer& g) { drag(static_cast<PanGestureRecognizer&>(g)); }));
