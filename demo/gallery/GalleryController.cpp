@@ -1,5 +1,6 @@
 #include "demo/gallery/GalleryController.h"
 
+#include "demo/gallery/SliderSections.h"
 #include "demo/gallery/StyledSections.h"
 #include "demo/gallery/TagSections.h"
 
@@ -21,6 +22,7 @@ const std::vector<GallerySectionFactory>& registered()
     static const std::vector<GallerySectionFactory> list = {
         makeStyledSections,
         makeTagSections,
+        makeSliderSections,
     };
     return list;
 }

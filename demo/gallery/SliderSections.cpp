@@ -314,7 +314,7 @@ private:
         auto slider = showSliderPopover(
             shared_from_this(),
             "Adjusts how much the image will be like your prompt. Higher values keep your image closer to your prompt.",
-            [weak](int) {
+            [weak]() {
                 if (auto self = weak.lock())
                     self->layer().setBorderColor(paletteColor("Stroke"));
             },

@@ -102,12 +102,12 @@ TEST_F(SwitchTest, ColourChangesReachTheGradientAndDot)
 class PopoverTest : public test::SliderFixture {
 protected:
     int rowPresses = 0, belowPresses = 0;
-    std::vector<int> dismissals;
+    int dismissals = 0;
 
     std::shared_ptr<DiscoverSlider> open(const std::shared_ptr<View>& row, View& host)
     {
         auto slider = showSliderPopover(row, "How many steps to spend generating (diffusing) your image.",
-                                        [this](int choice) { dismissals.push_back(choice); }, host);
+                                        [this] { ++dismissals; }, host);
         settle();
         return std::static_pointer_cast<DiscoverSlider>(host.subviews().back());
     }
@@ -129,7 +129,7 @@ TEST_F(PopoverTest, WidthFollowsTheScreenAndTheBoxCentresOnTheRow)
     for (auto& c : cases) {
         host->window().setSize({c.screenWidth, 844});
         settle();
-        dismissals.clear();
+        dismissals = 0;
         auto row = addButton({c.rowX, 400, c.rowWidth, 50}, rowPresses);
         auto popover = open(row, root());
         settle(DiscoverSlider::kAnimationDuration + 0.01);
@@ -193,7 +193,7 @@ TEST_F(PopoverTest, OutsideTouchesCloseItOnceAndOnlyTheRowIsSwallowed)
     };
     for (auto& c : cases) {
         rowPresses = belowPresses = 0;
-        dismissals.clear();
+        dismissals = 0;
         auto row = addButton({40, 400, 240, 50}, rowPresses);
         auto below = addButton({20, 700, 100, 40}, belowPresses);
         auto popover = open(row, root());
@@ -202,15 +202,15 @@ TEST_F(PopoverTest, OutsideTouchesCloseItOnceAndOnlyTheRowIsSwallowed)
         Point thumb = popover->slider->convert(popover->slider->thumb->frame().center(), nullptr);
         drag(thumb, thumb + Point{100, 0});
         EXPECT_GT(popover->slider->value(), 0.1);
-        EXPECT_TRUE(dismissals.empty());
+        EXPECT_EQ(dismissals, 0);
 
         tap(c.at);
-        EXPECT_EQ(dismissals, (std::vector<int>{-1})) << c.what;
+        EXPECT_EQ(dismissals, 1) << c.what;
         EXPECT_EQ(rowPresses, c.rowPresses) << c.what;
         EXPECT_EQ(belowPresses, c.belowPresses) << c.what;
         // A second touch while it shrinks neither dismisses again nor gets swallowed.
         tap(c.at);
-        EXPECT_EQ(dismissals.size(), 1u);
+        EXPECT_EQ(dismissals, 1);
         settle(DiscoverSlider::kAnimationDuration + 0.01);
         EXPECT_EQ(popover->superview(), nullptr) << c.what;
         row->removeFromSuperview();
@@ -229,7 +229,7 @@ TEST_F(PopoverTest, WithoutAnOwningScreenItIsNotPlacedButStillCloses)
     EXPECT_EQ(popover->label->text(), "How many steps to spend generating (diffusing) your image.");
     Event touch;
     EXPECT_EQ(loose->hitTest({10, 10}, &touch), loose);
-    EXPECT_EQ(dismissals, (std::vector<int>{-1}));
+    EXPECT_EQ(dismissals, 1);
 }
 
 } // namespace

@@ -48,7 +48,7 @@ DiscoverSlider::DiscoverSlider()
 DiscoverSlider::~DiscoverSlider() = default;
 
 std::shared_ptr<SliderGradient> showSliderPopover(const std::shared_ptr<View>& source, const std::string& title,
-                                                  std::function<void(int)> onDismiss, View& host)
+                                                  std::function<void()> onDismiss, View& host)
 {
     auto popover = std::make_shared<DiscoverSlider>();
     host.addSubview(popover);
@@ -154,7 +154,7 @@ void DiscoverSlider::startClosing()
             collapse();
             if (auto dismiss = std::move(onDismiss)) {
                 onDismiss = nullptr;
-                dismiss(-1);
+                dismiss();
             }
         },
         [weak](bool) {

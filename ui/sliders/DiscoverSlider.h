@@ -38,8 +38,8 @@ public:
     const std::shared_ptr<View> box = std::make_shared<View>();
     const std::shared_ptr<ImageView> arrow;
     const std::shared_ptr<Label> label;
-    // Called once when the pop-over closes, with −1: nothing was chosen.
-    std::function<void(int)> onDismiss;
+    // Called once when the pop-over closes.
+    std::function<void()> onDismiss;
     const std::shared_ptr<SliderGradient> slider;
 
     // Builds the box around `title` and opens it, once; without an owning screen for the
@@ -69,6 +69,6 @@ private:
 // Opens a slider pop-over in `host` over `source` and answers its slider, for the caller
 // to configure (value, stops, label, delegate).
 std::shared_ptr<SliderGradient> showSliderPopover(const std::shared_ptr<View>& source, const std::string& title,
-                                                  std::function<void(int)> onDismiss, View& host);
+                                                  std::function<void()> onDismiss, View& host);
 
 } // namespace qm
