@@ -1,5 +1,6 @@
 #include "demo/gallery/GalleryController.h"
 
+#include "demo/gallery/AssetSections.h"
 #include "demo/gallery/SliderSections.h"
 #include "demo/gallery/StyledSections.h"
 #include "demo/gallery/TagSections.h"
@@ -23,6 +24,7 @@ const std::vector<GallerySectionFactory>& registered()
         makeStyledSections,
         makeTagSections,
         makeSliderSections,
+        makeAssetSections,
     };
     return list;
 }
