@@ -1,5 +1,6 @@
 #include "demo/gallery/GalleryController.h"
 
+#include "demo/gallery/AnimationSections.h"
 #include "demo/gallery/AssetSections.h"
 #include "demo/gallery/SliderSections.h"
 #include "demo/gallery/StyledSections.h"
@@ -24,6 +25,7 @@ const std::vector<GallerySectionFactory>& registered()
         makeStyledSections,
         makeTagSections,
         makeSliderSections,
+        makeAnimationSections,
         makeAssetSections,
     };
     return list;
