@@ -66,6 +66,14 @@ void ScrollView::setup()
     pinch_->setName("scroll.pinch");
     pinch_->addTarget([this](GestureRecognizer& g) { handlePinch(static_cast<PinchGestureRecognizer&>(g)); });
     addGestureRecognizer(pinch_);
+    // Two fingers move and zoom the content at once.
+    auto together = [](GestureRecognizer& self, GestureRecognizer& other) {
+        auto* s = dynamic_cast<ScrollView*>(self.view());
+        return s && other.view() == s &&
+               (&other == s->pan_.get() || &other == s->pinch_.get());
+    };
+    pan_->shouldRecognizeSimultaneously = together;
+    pinch_->shouldRecognizeSimultaneously = together;
 }
 
 // --- geometry ---
@@ -190,10 +198,14 @@ View* ScrollView::zoomView() const
 
 void ScrollView::applyZoom(double scale, Point anchor)
 {
+    Point offset = contentOffset();
+    applyZoom(scale, {(offset.x + anchor.x) / zoom_, (offset.y + anchor.y) / zoom_}, anchor);
+}
+
+void ScrollView::applyZoom(double scale, Point content, Point anchor)
+{
     if (!(scale > 0))
         return;
-    Point offset = contentOffset();
-    Point content = {(offset.x + anchor.x) / zoom_, (offset.y + anchor.y) / zoom_};
     zoom_ = scale;
     if (View* v = zoomView()) {
         v->setTransform(AffineTransform::scale(scale, scale));
@@ -260,7 +272,7 @@ void ScrollView::handlePan(PanGestureRecognizer& pan)
         [[fallthrough]];
     case S::Changed: {
         if (zooming_)
-            return;
+            return; // the pinch moves the content by the centroid meanwhile
         lastDragEvent_ = RunLoop::main().now();
         Point t = pan.translation(nullptr);
         applyOffset(rubberBand({dragStartOffset_.x - t.x, dragStartOffset_.y - t.y}));
@@ -271,6 +283,12 @@ void ScrollView::handlePan(PanGestureRecognizer& pan)
         if (!dragging_)
             return;
         dragging_ = false;
+        if (zooming_) {
+            // Fingers lifted together from a pinch: its end settles the zoom, no fling.
+            if (auto* d = delegate())
+                d->scrollViewDidEndDragging(*this, false);
+            return;
+        }
         // A finger that rested before lifting throws nothing.
         Point v = RunLoop::main().now() - lastDragEvent_ > 0.1 ? Point{} : pan.velocity(nullptr);
         Point velocity = {canScrollX() ? -v.x : 0, canScrollY() ? -v.y : 0};
@@ -309,6 +327,7 @@ void ScrollView::handlePan(PanGestureRecognizer& pan)
 void ScrollView::handlePinch(PinchGestureRecognizer& pinch)
 {
     using S = GestureRecognizer::State;
+    // The centroid of the fingers, in the visible area.
     Point anchor = pinch.location(this);
     anchor = {anchor.x - contentOffset().x, anchor.y - contentOffset().y};
     switch (pinch.state()) {
@@ -316,6 +335,8 @@ void ScrollView::handlePinch(PinchGestureRecognizer& pinch)
         stopScrolling();
         zooming_ = true;
         pinchStartZoom_ = zoom_;
+        // The content point under the fingers stays under them as they move and spread.
+        pinchContent_ = {(contentOffset().x + anchor.x) / zoom_, (contentOffset().y + anchor.y) / zoom_};
         [[fallthrough]];
     case S::Changed: {
         double s = pinchStartZoom_ * pinch.scale;
@@ -325,7 +346,7 @@ void ScrollView::handlePinch(PinchGestureRecognizer& pinch)
             s = maxZoom_ * std::pow(s / maxZoom_, 0.25);
         else if (s < minZoom_)
             s = minZoom_ * std::pow(s / minZoom_, 0.25);
-        applyZoom(s, anchor);
+        applyZoom(s, pinchContent_, anchor);
         break;
     }
     case S::Ended:
@@ -333,6 +354,9 @@ void ScrollView::handlePinch(PinchGestureRecognizer& pinch)
         if (!zooming_)
             return;
         zooming_ = false;
+        // A finger still down keeps dragging from where the pinch left the content.
+        if (dragging_)
+            dragStartOffset_ = contentOffset() + pan_->translation(nullptr);
         double target = std::clamp(zoom_, minZoom_, maxZoom_);
         if (target != zoom_) {
             startZoomMotion(target, anchor, 0.25);

@@ -107,6 +107,8 @@ private:
     void handlePinch(PinchGestureRecognizer& pinch);
     void applyOffset(Point offset);
     void applyZoom(double scale, Point anchorInView);
+    // Zooms to `scale` with the unscaled content point `content` at `anchorInView`.
+    void applyZoom(double scale, Point content, Point anchorInView);
     View* zoomView() const;
     Point rubberBand(Point offset) const;
     bool canScrollX() const;
@@ -129,6 +131,7 @@ private:
     Point dragStartOffset_;
     double lastDragEvent_ = 0;
     double pinchStartZoom_ = 1;
+    Point pinchContent_;
 
     // The motion in progress, on the run loop clock.
     Motion motion_ = Motion::None;
