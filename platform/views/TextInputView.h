@@ -57,6 +57,10 @@ public:
     void setEditable(bool on);
     EdgeInsets textInsets() const { return insets_; }
     void setTextInsets(EdgeInsets insets);
+    // Shows one bullet per character instead of the text, and keeps it off the clipboard
+    // and out of the automation tree.
+    bool isSecureTextEntry() const { return secure_; }
+    void setSecureTextEntry(bool on);
 
     std::weak_ptr<TextInputDelegate> delegate() const { return delegate_; }
     void setDelegate(std::weak_ptr<TextInputDelegate> d) { delegate_ = std::move(d); }
@@ -94,7 +98,7 @@ public:
     void touchesEnded(const TouchSet& touches, const Event& event) override;
     void touchesCancelled(const TouchSet& touches, const Event& event) override;
 
-    std::string automationText() const override { return text(); }
+    std::string automationText() const override;
 
     // Draws text, selection and caret (the backing layer calls this).
     void drawText(cairo_t* cr, const Rect& bounds) const;
@@ -113,6 +117,11 @@ protected:
 
 private:
     PangoLayout* makeLayout() const;
+    // What the layout shows (bullets when secure) and offsets between the shown text with
+    // its composition and that layout text.
+    std::string layoutText() const;
+    size_t toLayout(size_t displayOffset) const;
+    size_t fromLayout(size_t layoutIndex) const;
     double lineHeight() const;
     void selectionChanged();
     void scrollCaretVisible();
@@ -130,6 +139,7 @@ private:
     Point scroll_;
     bool multiLine_;
     bool editable_ = true;
+    bool secure_ = false;
     bool editing_ = false;
     uint64_t dragTouch_ = 0;
     bool dragging_ = false;

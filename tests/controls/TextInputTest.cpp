@@ -321,5 +321,46 @@ TEST_F(TextInputTest, TouchesPlaceTheCaretAndDragsSelect)
     EXPECT_EQ(field->selectedRange(), (TextRange{5, 0}));
 }
 
+TEST_F(TextInputTest, SecureEntryShowsOneBulletPerCharacterAndKeepsTheTextPrivate)
+{
+    field->setSecureTextEntry(true);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    // Eight characters, ten bytes: one bullet each, the typed text kept as typed.
+    host.onTextInput("p\xC3\xA4ss\xF0\x9F\x94\x91ord");
+    EXPECT_EQ(field->text(), "p\xC3\xA4ss\xF0\x9F\x94\x91ord");
+    std::string bullets;
+    for (int i = 0; i < 8; ++i)
+        bullets += "\u2022";
+    EXPECT_EQ(field->automationText(), bullets);
+
+    // Caret positions step evenly over the bullets, whatever each character's bytes.
+    std::vector<size_t> offsets = graphemeBoundaries(field->text());
+    ASSERT_EQ(offsets.size(), 9u);
+    double step = field->caretRectAt(offsets[1]).x() - field->caretRectAt(0).x();
+    EXPECT_GT(step, 1);
+    for (size_t i = 1; i < offsets.size(); ++i)
+        EXPECT_NEAR(field->caretRectAt(offsets[i]).x() - field->caretRectAt(offsets[i - 1]).x(), step, 0.01) << i;
+    // A touch between two bullets puts the caret on the matching character boundary.
+    for (size_t i : {2u, 5u}) {
+        Rect c = field->caretRectAt(offsets[i]);
+        window.touchDispatcher().began({{7, {10 + c.midX(), 25}}});
+        window.touchDispatcher().ended({{7, {10 + c.midX(), 25}}});
+        EXPECT_EQ(field->selectedRange(), (TextRange{offsets[i], 0})) << i;
+    }
+
+    // Nothing of it reaches the clipboard.
+    fakes.pasteboard->setString("before");
+    keys({"SelectAll", "Copy", "Cut"});
+    EXPECT_EQ(fakes.pasteboard->string(), "before");
+    EXPECT_EQ(field->text(), "p\xC3\xA4ss\xF0\x9F\x94\x91ord");
+    keys({"Backspace"});
+    EXPECT_EQ(field->text(), "");
+
+    // Off again, the text shows as typed.
+    host.onTextInput("abc");
+    field->setSecureTextEntry(false);
+    EXPECT_EQ(field->automationText(), "abc");
+}
+
 } // namespace
 } // namespace qm
