@@ -80,7 +80,23 @@ TextInputView::TextInputView(bool multiLine) : View(std::make_shared<TextInputLa
     setClipsToBounds(true);
 }
 
-TextInputView::~TextInputView() { static_cast<TextInputLayer&>(layer()).owner = nullptr; }
+TextInputView::~TextInputView()
+{
+    static_cast<TextInputLayer&>(layer()).owner = nullptr;
+    // Destroyed while editing: the keyboard must not stay up for an input that is gone.
+    if (editing_) {
+        if (auto w = editingWindow_.lock())
+            Keyboard::shared().willHide(static_cast<Window&>(*w));
+        else
+            Keyboard::shared().willHide(editingWindowSize_);
+    }
+}
+
+void TextInputView::didMoveToWindow()
+{
+    if (editing_ && window() != editingWindow_.lock().get())
+        endEditing(false);
+}
 
 void TextInputView::changed()
 {
@@ -397,6 +413,8 @@ bool TextInputView::becomeFirstResponder()
     }
     w->setFirstResponder(std::static_pointer_cast<View>(shared_from_this()));
     editing_ = true;
+    editingWindow_ = w->weak_from_this();
+    editingWindowSize_ = w->size();
     layer().setNeedsDisplay();
     if (auto d = liveDelegate())
         d->textInputDidBeginEditing(*this);
@@ -415,14 +433,20 @@ bool TextInputView::endEditing(bool keyboardStays)
     model_.setMarkedText({});
     editing_ = false;
     dragging_ = false;
-    Window* w = window();
+    // The window it edited in, which it may just have left.
+    auto held = editingWindow_.lock();
+    auto* w = static_cast<Window*>(held.get());
     if (w && w->firstResponder().get() == this)
         w->setFirstResponder({});
     layer().setNeedsDisplay();
     if (auto d = liveDelegate())
         d->textInputDidEndEditing(*this);
-    if (w && !keyboardStays)
-        Keyboard::shared().willHide(*w);
+    if (!keyboardStays) {
+        if (w)
+            Keyboard::shared().willHide(*w);
+        else
+            Keyboard::shared().willHide(editingWindowSize_);
+    }
     return true;
 }
 

@@ -108,6 +108,8 @@ protected:
     // sideways.
     explicit TextInputView(bool multiLine);
     void layoutSubviews() override;
+    // Leaving the window while editing ends the editing and hides the keyboard.
+    void didMoveToWindow() override;
     // Where the text's layout starts in own coordinates (scrolling included).
     Point textOrigin() const;
     bool multiLine() const { return multiLine_; }
@@ -128,6 +130,10 @@ private:
     void changed();
     std::shared_ptr<TextInputDelegate> liveDelegate() const { return delegate_.lock(); }
     bool endEditing(bool keyboardStays);
+    // The window that shows the keyboard for this input while it edits (weak), and its
+    // size in case it goes first.
+    std::weak_ptr<View> editingWindow_;
+    Size editingWindowSize_;
 
     TextInputModel model_;
     std::weak_ptr<TextInputDelegate> delegate_;

@@ -255,6 +255,43 @@ TEST_F(TextInputTest, FocusChangesPostTheKeyboardNotificationsOnceEach)
     EXPECT_TRUE(field->isFirstResponder());
 }
 
+TEST_F(TextInputTest, AFocusedInputThatLeavesOrDiesHidesTheKeyboard)
+{
+    // Removed from the window (here with the view that holds it) while editing.
+    auto holder = std::make_shared<View>(Rect{0, 200, 300, 100});
+    auto inner = std::make_shared<TextField>(Rect{0, 0, 200, 30});
+    inner->setDelegate(delegate);
+    holder->addSubview(inner);
+    window.addSubview(holder);
+    ASSERT_TRUE(inner->becomeFirstResponder());
+    holder->removeFromSuperview();
+    EXPECT_EQ(keyboard, (std::vector<std::string>{kKeyboardWillShow, kKeyboardWillHide}));
+    EXPECT_EQ(infos.back().endFrame.minY(), 400);
+    EXPECT_FALSE(inner->isFirstResponder());
+    EXPECT_EQ(delegate->ended, 1);
+    EXPECT_EQ(window.firstResponder(), nullptr);
+    EXPECT_FALSE(host.onTextInput("x")); // typing reaches nothing now
+    EXPECT_FALSE(Keyboard::shared().isVisible());
+    // Put back, it edits and resigns as before.
+    window.addSubview(holder);
+    ASSERT_TRUE(inner->becomeFirstResponder());
+    EXPECT_TRUE(inner->resignFirstResponder());
+    EXPECT_EQ(keyboard.size(), 4u);
+
+    // Destroyed while editing, its window gone first.
+    keyboard.clear();
+    {
+        auto other = std::make_shared<Window>(Size{200, 500}, 1);
+        auto doomed = std::make_shared<TextView>(Rect{0, 0, 100, 100});
+        other->addSubview(doomed);
+        ASSERT_TRUE(doomed->becomeFirstResponder());
+        other.reset();
+    }
+    EXPECT_EQ(keyboard, (std::vector<std::string>{kKeyboardWillShow, kKeyboardWillHide}));
+    EXPECT_EQ(infos.back().endFrame, (Rect{0, 500, 200, 300}));
+    EXPECT_FALSE(Keyboard::shared().isVisible());
+}
+
 TEST_F(TextInputTest, ReadOnlyAndDetachedInputsTakeNoFocusOrEdits)
 {
     field->setEditable(false);
