@@ -244,6 +244,73 @@ TEST_F(ScrollViewTest, TouchDownCatchesADeceleration)
     host->pointerUp({200, 200});
 }
 
+TEST_F(ScrollViewTest, IndicatorShowsWhileScrollingAndFadesAfter)
+{
+    scroll->setContentOffset({0, 500}); // from code: nothing to show
+    EXPECT_EQ(scroll->verticalIndicator(), nullptr);
+    auto late = std::make_shared<View>(Rect{0, 0, 400, 4000}); // content added before the bar shows
+    scroll->addSubview(late);
+
+    drag({200, 300}, {0, -150}, 10, false);
+    const Layer* bar = scroll->verticalIndicator();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(bar->opacity(), 1);
+    auto& layers = scroll->layer().sublayers();
+    auto at = [&](const Layer* l) { return std::find_if(layers.begin(), layers.end(), [&](auto& x) { return x.get() == l; }); };
+    EXPECT_GT(at(bar), at(&late->layer())); // drawn over the content
+    // Thin, at the right edge, as long as the visible share of the content, placed by
+    // how far down the content is; frames are in content coordinates.
+    double y = scroll->contentOffset().y;
+    const double track = 400 - 2 * ScrollView::kIndicatorInset;
+    const double length = track * 400 / 4000;
+    Rect f = bar->frame();
+    EXPECT_DOUBLE_EQ(f.width(), ScrollView::kIndicatorThickness);
+    EXPECT_DOUBLE_EQ(f.maxX(), 400 - ScrollView::kIndicatorInset);
+    EXPECT_NEAR(f.height(), length, 1e-9);
+    EXPECT_NEAR(f.y(), y + ScrollView::kIndicatorInset + y / 3600 * (track - length), 1e-9);
+    // Nothing to scroll sideways: that bar stays hidden.
+    ASSERT_NE(scroll->horizontalIndicator(), nullptr);
+    EXPECT_TRUE(scroll->horizontalIndicator()->isHidden());
+
+    loop().advance(2); // a finger resting on the content keeps it shown
+    EXPECT_EQ(bar->opacity(), 1);
+    host->pointerUp({200, 150});
+    loop().advance(ScrollView::kIndicatorHold - 0.05);
+    EXPECT_EQ(bar->opacity(), 1);
+    loop().advance(0.05 + ScrollView::kIndicatorFade / 2);
+    double mid = bar->presentation().opacity;
+    EXPECT_GT(mid, 0.05);
+    EXPECT_LT(mid, 0.95);
+    loop().runUntilIdle();
+    EXPECT_EQ(bar->opacity(), 0);
+    EXPECT_EQ(bar->presentation().opacity, 0);
+
+    // A fling keeps it up until the deceleration stops, then for the hold.
+    drag({200, 390}, {0, -300}, 6);
+    ASSERT_TRUE(scroll->isDecelerating());
+    loop().advance(ScrollView::kIndicatorHold + ScrollView::kIndicatorFade);
+    ASSERT_TRUE(scroll->isDecelerating());
+    EXPECT_EQ(bar->opacity(), 1);
+    settle();
+    EXPECT_FALSE(scroll->isDecelerating());
+    EXPECT_EQ(bar->opacity(), 0);
+
+    // Pulled past the top, the bar shortens.
+    scroll->setContentOffset({0, 0});
+    drag({200, 100}, {0, 200}, 10, false);
+    EXPECT_LT(bar->frame().height(), length);
+    EXPECT_GE(bar->frame().height(), 2 * ScrollView::kIndicatorThickness);
+    host->pointerUp({200, 300});
+    settle();
+
+    // With the flag off it never shows.
+    scroll->showsVerticalScrollIndicator = false;
+    drag({200, 300}, {0, -100}, 5, false);
+    EXPECT_TRUE(bar->isHidden());
+    host->pointerUp({200, 200});
+}
+
 class ZoomTest : public ScrollViewTest {
 protected:
     std::shared_ptr<View> image = std::make_shared<View>(Rect{0, 0, 400, 400});
