@@ -1,5 +1,7 @@
 #include "demo/gallery/GalleryController.h"
 
+#include "demo/gallery/ViewSections.h"
+
 #include "platform/graphics/Palette.h"
 #include "platform/views/Label.h"
 #include "platform/views/ScrollView.h"
@@ -15,7 +17,7 @@ constexpr double kGap = 20;
 // The families in page order; each adds its blocks from its own file.
 const std::vector<GallerySectionFactory>& registered()
 {
-    static const std::vector<GallerySectionFactory> list = {};
+    static const std::vector<GallerySectionFactory> list = {makeViewSections};
     return list;
 }
 
