@@ -83,6 +83,7 @@ TextInputView::TextInputView(bool multiLine) : View(std::make_shared<TextInputLa
 TextInputView::~TextInputView()
 {
     static_cast<TextInputLayer&>(layer()).owner = nullptr;
+    dropLayoutCache();
     // Destroyed while editing: the keyboard must not stay up for an input that is gone.
     if (editing_) {
         if (auto w = editingWindow_.lock())
@@ -198,7 +199,28 @@ size_t TextInputView::fromLayout(size_t index) const
     return graphemePrefix(shown, index / kBullet.size()).size();
 }
 
+void TextInputView::dropLayoutCache() const
+{
+    if (cached_)
+        g_object_unref(cached_);
+    cached_ = nullptr;
+}
+
 PangoLayout* TextInputView::makeLayout() const
+{
+    double width = multiLine_ ? bounds().width() - insets_.left - insets_.right : -1;
+    std::string shown = layoutText();
+    if (!cached_ || shown != cachedText_ || width != cachedWidth_ || !(font_ == cachedFont_)) {
+        dropLayoutCache();
+        cached_ = buildLayout();
+        cachedText_ = std::move(shown);
+        cachedWidth_ = width;
+        cachedFont_ = font_;
+    }
+    return PANGO_LAYOUT(g_object_ref(cached_));
+}
+
+PangoLayout* TextInputView::buildLayout() const
 {
     PangoLayout* layout = pango_layout_new(inputContext());
     PangoFontDescription* desc = pango_font_description_new();
@@ -335,7 +357,7 @@ void TextInputView::drawText(cairo_t* cr, const Rect& bounds) const
     cairo_save(cr);
     if (model_.text().empty() && !model_.hasMarkedText()) {
         if (!placeholder_.empty()) {
-            LayoutRef l{makeLayout()};
+            LayoutRef l{buildLayout()};
             pango_layout_set_text(l.p, placeholder_.c_str(), int(placeholder_.size()));
             cairo_set_source_rgba(cr, placeholderColor_.r, placeholderColor_.g, placeholderColor_.b,
                                   placeholderColor_.a);
@@ -343,7 +365,8 @@ void TextInputView::drawText(cairo_t* cr, const Rect& bounds) const
             pango_cairo_show_layout(cr, l.p);
         }
     } else {
-        LayoutRef l{makeLayout()};
+        // The composition is underlined on a layout of its own.
+        LayoutRef l{model_.hasMarkedText() ? buildLayout() : makeLayout()};
         TextRange sel = model_.selectedRange();
         if (editing_ && sel.length > 0 && !model_.hasMarkedText()) {
             // Each line's part of the selection, behind the text.

@@ -118,7 +118,12 @@ protected:
     virtual void returnPressed();
 
 private:
+    // A reference to the layout of what is shown now, kept while text, font and width
+    // stay the same (one keystroke lays out once); the caller unrefs it and must not
+    // change it. `buildLayout` makes a fresh one the caller may change.
     PangoLayout* makeLayout() const;
+    PangoLayout* buildLayout() const;
+    void dropLayoutCache() const;
     // What the layout shows (bullets when secure) and offsets between the shown text with
     // its composition and that layout text.
     std::string layoutText() const;
@@ -149,6 +154,10 @@ private:
     bool editing_ = false;
     uint64_t dragTouch_ = 0;
     bool dragging_ = false;
+    mutable PangoLayout* cached_ = nullptr;
+    mutable std::string cachedText_;
+    mutable Font cachedFont_;
+    mutable double cachedWidth_ = -1;
 };
 
 } // namespace qm

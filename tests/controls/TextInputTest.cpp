@@ -1,5 +1,6 @@
 #include "platform/foundation/Graphemes.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/FontTable.h"
 #include "platform/views/Keyboard.h"
 #include "platform/views/TextField.h"
 #include "platform/views/TextInputRouting.h"
@@ -290,6 +291,28 @@ TEST_F(TextInputTest, AFocusedInputThatLeavesOrDiesHidesTheKeyboard)
     EXPECT_EQ(keyboard, (std::vector<std::string>{kKeyboardWillShow, kKeyboardWillHide}));
     EXPECT_EQ(infos.back().endFrame, (Rect{0, 500, 200, 300}));
     EXPECT_FALSE(Keyboard::shared().isVisible());
+}
+
+TEST_F(TextInputTest, GeometryFollowsEveryChangeThatReshapesTheText)
+{
+    // Each step changes one thing the text's layout depends on; the caret must move.
+    textView->setText("one two three four five six seven eight nine ten");
+    size_t end = textView->text().size();
+    Rect before = textView->caretRectAt(end);
+    textView->setFrame({10, 60, 120, 100}); // narrower: more lines
+    Rect narrow = textView->caretRectAt(end);
+    EXPECT_GT(narrow.y(), before.y());
+    textView->setFont(FontTable::shared().system(26));
+    EXPECT_GT(textView->caretRectAt(end).maxY(), narrow.maxY());
+    textView->setText("one");
+    EXPECT_LT(textView->caretRectAt(3).y(), narrow.y());
+
+    field->setText("WWW");
+    double x = field->caretRectAt(3).x();
+    field->setSecureTextEntry(true); // bullets, narrower than a W, are laid out instead
+    EXPECT_LT(field->caretRectAt(3).x(), x);
+    field->setSecureTextEntry(false);
+    EXPECT_EQ(field->caretRectAt(3).x(), x);
 }
 
 TEST_F(TextInputTest, ReadOnlyAndDetachedInputsTakeNoFocusOrEdits)
