@@ -5,6 +5,7 @@
 #include "demo/gallery/SliderSections.h"
 #include "demo/gallery/StyledSections.h"
 #include "demo/gallery/TagSections.h"
+#include "demo/gallery/ViewSections.h"
 
 #include "platform/graphics/Palette.h"
 #include "platform/views/Label.h"
@@ -27,6 +28,7 @@ const std::vector<GallerySectionFactory>& registered()
         makeSliderSections,
         makeAnimationSections,
         makeAssetSections,
+        makeViewSections,
     };
     return list;
 }

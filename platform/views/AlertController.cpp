@@ -1,6 +1,7 @@
 #include "platform/views/AlertController.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/FontTable.h"
 #include "platform/layers/TextLayer.h"
 #include "platform/views/Gestures.h"
 
@@ -93,53 +94,6 @@ double AlertTextView::heightFor(double width) const
     return std::ceil(Text::measure(text(), attrs_, width).height);
 }
 
-AlertTextField::AlertTextField()
-{
-    attrs_.alignment = TextAlignment::Left;
-    setStyle(Font::system(13), Color::white(1), 1);
-    setBackgroundColor(kFieldColor);
-    layer().setCornerRadius(7);
-    layer().setBorderWidth(kSeparator);
-    layer().setBorderColor(Color::white(1, 0.2));
-}
-
-void AlertTextField::setText(std::string text)
-{
-    value_ = std::move(text);
-    refresh();
-}
-
-void AlertTextField::setPlaceholder(std::string placeholder)
-{
-    placeholder_ = std::move(placeholder);
-    refresh();
-}
-
-void AlertTextField::setSecureTextEntry(bool on)
-{
-    secure_ = on;
-    refresh();
-}
-
-void AlertTextField::refresh()
-{
-    if (value_.empty()) {
-        AlertTextView::setText(placeholder_);
-        textLayer().setForegroundColor(Color::white(1, 0.35));
-        return;
-    }
-    std::string shown = value_;
-    if (secure_) {
-        shown.clear();
-        // One bullet per character, not per byte.
-        for (unsigned char ch : value_)
-            if ((ch & 0xC0) != 0x80)
-                shown += "\u2022";
-    }
-    AlertTextView::setText(std::move(shown));
-    textLayer().setForegroundColor(Color::white(1));
-}
-
 // --- the alert ---
 
 AlertController::AlertController(std::string title, std::string message)
@@ -179,9 +133,17 @@ std::shared_ptr<AlertAction> AlertController::addAction(std::string title, Alert
     return actions_.size() > before ? action : nullptr;
 }
 
-void AlertController::addTextField(const std::function<void(AlertTextField&)>& configure)
+void AlertController::addTextField(const std::function<void(TextField&)>& configure)
 {
-    auto field = std::make_shared<AlertTextField>();
+    auto field = std::make_shared<TextField>();
+    field->setFont(FontTable::shared().system(13));
+    field->setTextColor(Color::white(1));
+    field->setPlaceholderColor(Color::white(1, 0.35));
+    field->setTextInsets({0, 7, 0, 7});
+    field->setBackgroundColor(kFieldColor);
+    field->layer().setCornerRadius(7);
+    field->layer().setBorderWidth(kSeparator);
+    field->layer().setBorderColor(Color::white(1, 0.2));
     if (configure)
         configure(*field);
     fields_.push_back(std::move(field));
@@ -196,6 +158,9 @@ void AlertController::performAction(const AlertAction& action)
         return;
     acted_ = true;
     std::shared_ptr<AlertAction> chosen = *it;
+    // The keyboard goes with the alert; what was typed stays in the fields.
+    for (auto& f : fields_)
+        f->resignFirstResponder();
     // The alert keeps itself alive until the handler has run.
     auto self = std::static_pointer_cast<AlertController>(shared_from_this());
     dismissFromPresenter(true, [self, chosen] {
@@ -301,6 +266,13 @@ void AlertController::layoutPanel()
     }
     panel_->setBounds({0, 0, width, y});
     panel_->setCenter({b.size.width / 2, b.size.height / 2});
+}
+
+void AlertController::viewDidAppear(bool animated)
+{
+    (void)animated;
+    if (!fields_.empty() && !acted_)
+        fields_.front()->becomeFirstResponder();
 }
 
 void AlertController::viewWillAppear(bool animated)

@@ -5,6 +5,7 @@
 // action's handler.
 
 #include "platform/views/AlertAction.h"
+#include "platform/views/TextField.h"
 #include "platform/views/ViewController.h"
 
 #include "platform/graphics/Text.h"
@@ -33,25 +34,6 @@ protected:
     TextAttributes attrs_;
 };
 
-// A single-line text entry of an alert. It holds the text and shows it (or its
-// placeholder); keyboard entry reaches it once the text input layer drives it.
-class AlertTextField : public AlertTextView {
-public:
-    AlertTextField();
-    const std::string& text() const { return value_; }
-    void setText(std::string text);
-    const std::string& placeholder() const { return placeholder_; }
-    void setPlaceholder(std::string placeholder);
-    bool isSecureTextEntry() const { return secure_; }
-    void setSecureTextEntry(bool on);
-    std::string automationText() const override { return secure_ ? std::string() : value_; }
-
-private:
-    void refresh();
-    std::string value_, placeholder_;
-    bool secure_ = false;
-};
-
 class AlertController : public ViewController {
 public:
     static constexpr double kPanelWidth = 270;
@@ -73,9 +55,10 @@ public:
                                            AlertAction::Handler handler = {});
     const std::vector<std::shared_ptr<AlertAction>>& actions() const { return actions_; }
 
-    // Adds a text field; `configure` sets its placeholder, text or secrecy.
-    void addTextField(const std::function<void(AlertTextField&)>& configure = {});
-    const std::vector<std::shared_ptr<AlertTextField>>& textFields() const { return fields_; }
+    // Adds a text field; `configure` sets its placeholder, text or secure entry. The
+    // first field takes the keyboard when the alert appears.
+    void addTextField(const std::function<void(TextField&)>& configure = {});
+    const std::vector<std::shared_ptr<TextField>>& textFields() const { return fields_; }
 
     // What a tap on the action's button does: once only, the alert goes away and then
     // the handler runs. Disabled actions and taps after the first are ignored.
@@ -87,6 +70,7 @@ public:
 protected:
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
 
 private:
     friend class AlertRootView;
@@ -98,7 +82,7 @@ private:
 
     std::string title_, message_;
     std::vector<std::shared_ptr<AlertAction>> actions_;
-    std::vector<std::shared_ptr<AlertTextField>> fields_;
+    std::vector<std::shared_ptr<TextField>> fields_;
     std::shared_ptr<View> panel_;
     std::shared_ptr<AlertTextView> titleView_, messageView_;
     std::vector<std::shared_ptr<View>> buttons_, separators_;

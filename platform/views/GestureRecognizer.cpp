@@ -23,6 +23,14 @@ void GestureRecognizer::setEnabled(bool on)
         setState(State::Cancelled);
 }
 
+bool GestureRecognizer::recognizesSimultaneously(GestureRecognizer& other)
+{
+    if (&other == this)
+        return false;
+    return (shouldRecognizeSimultaneously && shouldRecognizeSimultaneously(*this, other)) ||
+           (other.shouldRecognizeSimultaneously && other.shouldRecognizeSimultaneously(other, *this));
+}
+
 Point GestureRecognizer::location(const View* view) const
 {
     if (touches_.empty())

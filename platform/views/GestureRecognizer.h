@@ -35,6 +35,11 @@ public:
     bool cancelsTouchesInView = true;
     // Asked, with the view's gestureRecognizerShouldBegin, before the gesture begins.
     std::function<bool(GestureRecognizer&)> shouldBegin;
+    // Asked when this recogniser or `other` takes over touches they share: true lets both
+    // run (a scroll view pans and pinches at once) instead of failing the other one.
+    std::function<bool(GestureRecognizer& self, GestureRecognizer& other)> shouldRecognizeSimultaneously;
+    // Either side's answer above is enough.
+    bool recognizesSimultaneously(GestureRecognizer& other);
 
     // Centroid of the current touches in `view`'s coordinates (window for none).
     Point location(const View* view) const;

@@ -32,9 +32,10 @@ void Keyboard::willShow(const Window& window)
     NotificationCenter::defaultCenter().post(kKeyboardWillShow, info);
 }
 
-void Keyboard::willHide(const Window& window)
+void Keyboard::willHide(const Window& window) { willHide(window.size()); }
+
+void Keyboard::willHide(Size s)
 {
-    Size s = window.size();
     KeyboardInfo info;
     info.beginFrame = {0, s.height - height_, s.width, height_};
     info.endFrame = {0, s.height, s.width, height_};

@@ -34,6 +34,8 @@ public:
     // Post the notifications for `window` (the text inputs call these).
     void willShow(const Window& window);
     void willHide(const Window& window);
+    // For an input whose window is already gone: the size it had.
+    void willHide(Size windowSize);
 
     // The info a notification carries, when it carries one.
     static std::optional<KeyboardInfo> info(const Notification& notification);

@@ -41,6 +41,12 @@ void Label::setNumberOfLines(int n)
     update();
 }
 
+void Label::setLineBreakMode(LineBreakMode m)
+{
+    breakMode_ = m;
+    update();
+}
+
 void Label::setLineSpacing(double s)
 {
     spacing_ = std::max(0.0, s);
@@ -67,6 +73,7 @@ TextAttributes Label::attributes(double size) const
     a.alignment = alignment_;
     a.lineSpacing = spacing_;
     a.maxLines = lines_;
+    a.lineBreak = breakMode_;
     return a;
 }
 
@@ -119,6 +126,11 @@ int Label::lineCount() const
         return 1;
     // Each further line adds its height plus the spacing.
     return std::max(1, int(std::lround((all + a.lineSpacing) / (one + a.lineSpacing))));
+}
+
+std::vector<std::string> Label::visibleLines() const
+{
+    return Text::lines(text_, textLayer().attributes(), bounds().width());
 }
 
 } // namespace qm

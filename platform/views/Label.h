@@ -7,8 +7,6 @@
 
 namespace qm {
 
-enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };
-
 class Label : public View {
 public:
     Label();
@@ -28,7 +26,7 @@ public:
     int numberOfLines() const { return lines_; }
     void setNumberOfLines(int n);
     LineBreakMode lineBreakMode() const { return breakMode_; }
-    void setLineBreakMode(LineBreakMode m) { breakMode_ = m; }
+    void setLineBreakMode(LineBreakMode m);
     double lineSpacing() const { return spacing_; }
     void setLineSpacing(double s);
     // Shrinks the font (down to minimumScaleFactor × size) until one line fits the width.
@@ -44,6 +42,8 @@ public:
     void sizeToFit();
     // Lines the text takes at the current width, within the line limit.
     int lineCount() const;
+    // The lines as drawn at the current width and font size (a truncated one with "…").
+    std::vector<std::string> visibleLines() const;
 
     std::string automationText() const override { return text_; }
 

@@ -1,5 +1,6 @@
 #include "platform/views/ScrollView.h"
 
+#include "platform/animation/Animation.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/views/Window.h"
 
@@ -66,6 +67,14 @@ void ScrollView::setup()
     pinch_->setName("scroll.pinch");
     pinch_->addTarget([this](GestureRecognizer& g) { handlePinch(static_cast<PinchGestureRecognizer&>(g)); });
     addGestureRecognizer(pinch_);
+    // Two fingers move and zoom the content at once.
+    auto together = [](GestureRecognizer& self, GestureRecognizer& other) {
+        auto* s = dynamic_cast<ScrollView*>(self.view());
+        return s && other.view() == s &&
+               (&other == s->pan_.get() || &other == s->pinch_.get());
+    };
+    pan_->shouldRecognizeSimultaneously = together;
+    pinch_->shouldRecognizeSimultaneously = together;
 }
 
 // --- geometry ---
@@ -102,12 +111,14 @@ void ScrollView::setContentSize(Size size)
         return;
     contentSize_ = size;
     setNeedsLayout();
+    placeIndicators();
 }
 
 void ScrollView::setContentInset(EdgeInsets insets)
 {
     contentInset_ = insets;
     setNeedsLayout();
+    placeIndicators();
 }
 
 void ScrollView::setScrollEnabled(bool on)
@@ -124,8 +135,113 @@ void ScrollView::applyOffset(Point offset)
     b.origin = offset;
     setBounds(b);
     setNeedsLayout();
+    if (dragging_ || zooming_ || motion_ != Motion::None)
+        showIndicators();
+    else
+        placeIndicators();
     contentOffsetDidChange();
     notifyDidScroll();
+}
+
+// --- indicators ---
+
+void ScrollView::showIndicators()
+{
+    auto make = [this](std::shared_ptr<Layer>& bar) {
+        if (!bar) {
+            bar = std::make_shared<Layer>();
+            bar->setBackgroundColor(Color::white(1, 0.45));
+            bar->setCornerRadius(kIndicatorThickness / 2);
+            bar->setOpacity(0);
+        }
+        // Above the content, which may have been added since.
+        auto& subs = layer().sublayers();
+        auto it = std::find(subs.begin(), subs.end(), bar);
+        bool onTop = it != subs.end() && std::all_of(it + 1, subs.end(), [this](auto& l) {
+            return l == vIndicator_ || l == hIndicator_;
+        });
+        if (!onTop)
+            layer().addSublayer(bar);
+    };
+    if (showsVerticalScrollIndicator)
+        make(vIndicator_);
+    if (showsHorizontalScrollIndicator)
+        make(hIndicator_);
+    placeIndicators();
+    for (auto* bar : {vIndicator_.get(), hIndicator_.get()}) {
+        if (!bar || bar->isHidden())
+            continue;
+        bar->removeAnimation("fade");
+        bar->setOpacity(1);
+    }
+    // Still moving: the end of the movement schedules the fade again.
+    hideIndicatorsSoon();
+}
+
+void ScrollView::placeIndicators()
+{
+    if (!vIndicator_ && !hIndicator_)
+        return;
+    Rect b = bounds();
+    Point mn = minimumContentOffset(), mx = maximumContentOffset();
+    // Along one axis: the bar's length and start within the visible length, shortened
+    // by how far the content is pulled past an edge.
+    auto along = [&](double visible, double offset, double lo, double hi, double track) -> std::pair<double, double> {
+        double extent = hi - lo + visible;
+        double length = std::max(kIndicatorMinLength, track * visible / extent);
+        double over = offset < lo ? lo - offset : offset > hi ? offset - hi : 0;
+        length = std::max(kIndicatorThickness * 2, std::min(length, track) - over);
+        double progress = hi > lo ? std::clamp((offset - lo) / (hi - lo), 0.0, 1.0) : 0;
+        return {length, progress * (track - length)};
+    };
+    bool both = vIndicator_ && hIndicator_ && showsVerticalScrollIndicator && showsHorizontalScrollIndicator &&
+                mx.y > mn.y && mx.x > mn.x;
+    double corner = both ? kIndicatorThickness + kIndicatorInset : 0; // the bars do not cross
+    if (vIndicator_) {
+        bool on = showsVerticalScrollIndicator && mx.y > mn.y;
+        vIndicator_->setHidden(!on);
+        if (on) {
+            double track = b.height() - 2 * kIndicatorInset - corner;
+            auto [length, start] = along(b.height(), b.origin.y, mn.y, mx.y, track);
+            vIndicator_->setFrame({b.origin.x + b.width() - kIndicatorInset - kIndicatorThickness,
+                                   b.origin.y + kIndicatorInset + start, kIndicatorThickness, length});
+        }
+    }
+    if (hIndicator_) {
+        bool on = showsHorizontalScrollIndicator && mx.x > mn.x;
+        hIndicator_->setHidden(!on);
+        if (on) {
+            double track = b.width() - 2 * kIndicatorInset - corner;
+            auto [length, start] = along(b.width(), b.origin.x, mn.x, mx.x, track);
+            hIndicator_->setFrame({b.origin.x + kIndicatorInset + start,
+                                   b.origin.y + b.height() - kIndicatorInset - kIndicatorThickness, length,
+                                   kIndicatorThickness});
+        }
+    }
+}
+
+void ScrollView::hideIndicatorsSoon()
+{
+    if (!vIndicator_ && !hIndicator_)
+        return;
+    uint64_t generation = ++indicatorGeneration_;
+    std::weak_ptr<View> weak = weak_from_this();
+    RunLoop::main().asyncAfter(kIndicatorHold, [weak, generation] {
+        auto self = std::static_pointer_cast<ScrollView>(weak.lock());
+        if (!self || self->indicatorGeneration_ != generation)
+            return;
+        if (self->dragging_ || self->zooming_ || self->motion_ != Motion::None)
+            return;
+        for (auto* bar : {self->vIndicator_.get(), self->hIndicator_.get()}) {
+            if (!bar || bar->opacity() == 0)
+                continue;
+            auto fade = std::make_shared<BasicAnimation>("opacity");
+            fade->fromValue = bar->opacity();
+            fade->duration = kIndicatorFade;
+            bar->setOpacity(0);
+            bar->addAnimation(fade, "fade");
+        }
+    });
 }
 
 void ScrollView::notifyDidScroll()
@@ -165,6 +281,7 @@ bool ScrollView::scrollBy(double dx, double dy)
         return false;
     stopScrolling();
     applyOffset(to);
+    showIndicators(); // a wheel turn is the user scrolling
     return true;
 }
 
@@ -190,10 +307,14 @@ View* ScrollView::zoomView() const
 
 void ScrollView::applyZoom(double scale, Point anchor)
 {
+    Point offset = contentOffset();
+    applyZoom(scale, {(offset.x + anchor.x) / zoom_, (offset.y + anchor.y) / zoom_}, anchor);
+}
+
+void ScrollView::applyZoom(double scale, Point content, Point anchor)
+{
     if (!(scale > 0))
         return;
-    Point offset = contentOffset();
-    Point content = {(offset.x + anchor.x) / zoom_, (offset.y + anchor.y) / zoom_};
     zoom_ = scale;
     if (View* v = zoomView()) {
         v->setTransform(AffineTransform::scale(scale, scale));
@@ -260,7 +381,7 @@ void ScrollView::handlePan(PanGestureRecognizer& pan)
         [[fallthrough]];
     case S::Changed: {
         if (zooming_)
-            return;
+            return; // the pinch moves the content by the centroid meanwhile
         lastDragEvent_ = RunLoop::main().now();
         Point t = pan.translation(nullptr);
         applyOffset(rubberBand({dragStartOffset_.x - t.x, dragStartOffset_.y - t.y}));
@@ -271,6 +392,13 @@ void ScrollView::handlePan(PanGestureRecognizer& pan)
         if (!dragging_)
             return;
         dragging_ = false;
+        hideIndicatorsSoon();
+        if (zooming_) {
+            // Fingers lifted together from a pinch: its end settles the zoom, no fling.
+            if (auto* d = delegate())
+                d->scrollViewDidEndDragging(*this, false);
+            return;
+        }
         // A finger that rested before lifting throws nothing.
         Point v = RunLoop::main().now() - lastDragEvent_ > 0.1 ? Point{} : pan.velocity(nullptr);
         Point velocity = {canScrollX() ? -v.x : 0, canScrollY() ? -v.y : 0};
@@ -309,6 +437,7 @@ void ScrollView::handlePan(PanGestureRecognizer& pan)
 void ScrollView::handlePinch(PinchGestureRecognizer& pinch)
 {
     using S = GestureRecognizer::State;
+    // The centroid of the fingers, in the visible area.
     Point anchor = pinch.location(this);
     anchor = {anchor.x - contentOffset().x, anchor.y - contentOffset().y};
     switch (pinch.state()) {
@@ -316,6 +445,8 @@ void ScrollView::handlePinch(PinchGestureRecognizer& pinch)
         stopScrolling();
         zooming_ = true;
         pinchStartZoom_ = zoom_;
+        // The content point under the fingers stays under them as they move and spread.
+        pinchContent_ = {(contentOffset().x + anchor.x) / zoom_, (contentOffset().y + anchor.y) / zoom_};
         [[fallthrough]];
     case S::Changed: {
         double s = pinchStartZoom_ * pinch.scale;
@@ -325,7 +456,7 @@ void ScrollView::handlePinch(PinchGestureRecognizer& pinch)
             s = maxZoom_ * std::pow(s / maxZoom_, 0.25);
         else if (s < minZoom_)
             s = minZoom_ * std::pow(s / minZoom_, 0.25);
-        applyZoom(s, anchor);
+        applyZoom(s, pinchContent_, anchor);
         break;
     }
     case S::Ended:
@@ -333,6 +464,10 @@ void ScrollView::handlePinch(PinchGestureRecognizer& pinch)
         if (!zooming_)
             return;
         zooming_ = false;
+        hideIndicatorsSoon();
+        // A finger still down keeps dragging from where the pinch left the content.
+        if (dragging_)
+            dragStartOffset_ = contentOffset() + pan_->translation(nullptr);
         double target = std::clamp(zoom_, minZoom_, maxZoom_);
         if (target != zoom_) {
             startZoomMotion(target, anchor, 0.25);
@@ -378,6 +513,7 @@ void ScrollView::stopScrolling()
     }
     if (was == Motion::Zooming) // a zoom never rests outside its limits
         applyZoom(zoomTo_, zoomAnchor_);
+    hideIndicatorsSoon();
 }
 
 std::optional<double> ScrollView::tick()
@@ -427,6 +563,7 @@ void ScrollView::finishMotion()
     motion_ = Motion::None;
     RunLoop::main().removeObserver(observer_);
     observer_ = 0;
+    hideIndicatorsSoon();
     auto* d = delegate();
     if (!d)
         return;

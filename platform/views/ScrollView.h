@@ -60,8 +60,18 @@ public:
     bool isScrollEnabled() const { return scrollEnabled_; }
     void setScrollEnabled(bool on);
     double decelerationRate = kDecelerationNormal;
+    // Thin rounded bars that show where the visible part lies while the content moves,
+    // and fade out shortly after it stops.
     bool showsVerticalScrollIndicator = true;
     bool showsHorizontalScrollIndicator = true;
+    static constexpr double kIndicatorThickness = 3;
+    static constexpr double kIndicatorInset = 3;
+    static constexpr double kIndicatorMinLength = 36;
+    static constexpr double kIndicatorHold = 0.5;   // seconds shown after the content stops
+    static constexpr double kIndicatorFade = 0.25;
+    // The bars' layers (none until first shown); their frames are in content coordinates.
+    const Layer* verticalIndicator() const { return vIndicator_.get(); }
+    const Layer* horizontalIndicator() const { return hIndicator_.get(); }
 
     // --- zoom ---
     double minimumZoomScale() const { return minZoom_; }
@@ -107,6 +117,8 @@ private:
     void handlePinch(PinchGestureRecognizer& pinch);
     void applyOffset(Point offset);
     void applyZoom(double scale, Point anchorInView);
+    // Zooms to `scale` with the unscaled content point `content` at `anchorInView`.
+    void applyZoom(double scale, Point content, Point anchorInView);
     View* zoomView() const;
     Point rubberBand(Point offset) const;
     bool canScrollX() const;
@@ -116,6 +128,9 @@ private:
     std::optional<double> tick();
     void finishMotion();
     void notifyDidScroll();
+    void showIndicators();
+    void placeIndicators();
+    void hideIndicatorsSoon();
 
     std::weak_ptr<ScrollViewDelegate> delegate_;
     std::shared_ptr<PanGestureRecognizer> pan_;
@@ -129,6 +144,7 @@ private:
     Point dragStartOffset_;
     double lastDragEvent_ = 0;
     double pinchStartZoom_ = 1;
+    Point pinchContent_;
 
     // The motion in progress, on the run loop clock.
     Motion motion_ = Motion::None;
@@ -137,6 +153,8 @@ private:
     double zoomFrom_ = 1, zoomTo_ = 1;
     Point zoomAnchor_;
     uint64_t observer_ = 0;
+    std::shared_ptr<Layer> vIndicator_, hIndicator_;
+    uint64_t indicatorGeneration_ = 0;
 };
 
 } // namespace qm

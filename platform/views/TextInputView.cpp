@@ -80,7 +80,24 @@ TextInputView::TextInputView(bool multiLine) : View(std::make_shared<TextInputLa
     setClipsToBounds(true);
 }
 
-TextInputView::~TextInputView() { static_cast<TextInputLayer&>(layer()).owner = nullptr; }
+TextInputView::~TextInputView()
+{
+    static_cast<TextInputLayer&>(layer()).owner = nullptr;
+    dropLayoutCache();
+    // Destroyed while editing: the keyboard must not stay up for an input that is gone.
+    if (editing_) {
+        if (auto w = editingWindow_.lock())
+            Keyboard::shared().willHide(static_cast<Window&>(*w));
+        else
+            Keyboard::shared().willHide(editingWindowSize_);
+    }
+}
+
+void TextInputView::didMoveToWindow()
+{
+    if (editing_ && window() != editingWindow_.lock().get())
+        endEditing(false);
+}
 
 void TextInputView::changed()
 {
@@ -137,11 +154,73 @@ void TextInputView::setTextInsets(EdgeInsets insets)
     changed();
 }
 
+void TextInputView::setSecureTextEntry(bool on)
+{
+    if (secure_ == on)
+        return;
+    secure_ = on;
+    changed();
+}
+
+std::string TextInputView::automationText() const { return secure_ ? layoutText() : text(); }
+
 void TextInputView::layoutSubviews() { changed(); }
 
 // --- layout ---
 
+namespace {
+const std::string kBullet = "\u2022";
+} // namespace
+
+std::string TextInputView::layoutText() const
+{
+    std::string shown = model_.displayText();
+    if (!secure_)
+        return shown;
+    std::string bullets;
+    for (size_t n = graphemeCount(shown); n > 0; --n)
+        bullets += kBullet;
+    return bullets;
+}
+
+size_t TextInputView::toLayout(size_t offset) const
+{
+    if (!secure_)
+        return offset;
+    std::string shown = model_.displayText();
+    return graphemeCount(std::string_view(shown).substr(0, std::min(offset, shown.size()))) * kBullet.size();
+}
+
+size_t TextInputView::fromLayout(size_t index) const
+{
+    if (!secure_)
+        return index;
+    std::string shown = model_.displayText();
+    return graphemePrefix(shown, index / kBullet.size()).size();
+}
+
+void TextInputView::dropLayoutCache() const
+{
+    if (cached_)
+        g_object_unref(cached_);
+    cached_ = nullptr;
+}
+
 PangoLayout* TextInputView::makeLayout() const
+{
+    double width = multiLine_ ? bounds().width() - insets_.left - insets_.right : -1;
+    std::string shown = layoutText();
+    if (!cached_ || shown != cachedText_ || width != cachedWidth_ || !(font_ == cachedFont_)) {
+        dropLayoutCache();
+        cached_ = buildLayout();
+        cachedText_ = std::move(shown);
+        cachedWidth_ = width;
+        cachedFont_ = font_;
+    }
+    return PANGO_LAYOUT(g_object_ref(cached_));
+}
+
+PangoLayout* TextInputView::buildLayout() const
 {
     PangoLayout* layout = pango_layout_new(inputContext());
     PangoFontDescription* desc = pango_font_description_new();
@@ -150,7 +229,7 @@ PangoLayout* TextInputView::makeLayout() const
     pango_font_description_set_weight(desc, PangoWeight(int(font_.weight)));
     pango_layout_set_font_description(layout, desc);
     pango_font_description_free(desc);
-    std::string shown = model_.displayText();
+    std::string shown = layoutText();
     pango_layout_set_text(layout, shown.c_str(), int(shown.size()));
     if (multiLine_) {
         double w = bounds().width() - insets_.left - insets_.right;
@@ -206,7 +285,7 @@ Rect TextInputView::caretRectAt(size_t offset) const
     if (model_.hasMarkedText() && offset == model_.caret())
         index = model_.markedRange().end();
     PangoRectangle strong;
-    pango_layout_get_cursor_pos(l.p, int(index), &strong, nullptr);
+    pango_layout_get_cursor_pos(l.p, int(toLayout(index)), &strong, nullptr);
     Rect r = fromPango(strong);
     if (r.height() <= 0)
         r.size.height = lineHeight();
@@ -221,11 +300,12 @@ size_t TextInputView::offsetAt(Point point) const
     int index = 0, trailing = 0;
     pango_layout_xy_to_index(l.p, int((point.x - o.x) * PANGO_SCALE), int((point.y - o.y) * PANGO_SCALE), &index,
                              &trailing);
-    std::string shown = model_.displayText();
+    std::string shown = layoutText();
     size_t offset = std::min(size_t(std::max(0, index)), shown.size());
     // Past the middle of a character: the caret goes after it.
     if (trailing > 0)
         offset = nextGraphemeBoundary(shown, offset);
+    offset = fromLayout(offset);
     if (model_.hasMarkedText()) {
         TextRange m = model_.markedRange();
         if (offset > m.location)
@@ -277,7 +357,7 @@ void TextInputView::drawText(cairo_t* cr, const Rect& bounds) const
     cairo_save(cr);
     if (model_.text().empty() && !model_.hasMarkedText()) {
         if (!placeholder_.empty()) {
-            LayoutRef l{makeLayout()};
+            LayoutRef l{buildLayout()};
             pango_layout_set_text(l.p, placeholder_.c_str(), int(placeholder_.size()));
             cairo_set_source_rgba(cr, placeholderColor_.r, placeholderColor_.g, placeholderColor_.b,
                                   placeholderColor_.a);
@@ -285,7 +365,8 @@ void TextInputView::drawText(cairo_t* cr, const Rect& bounds) const
             pango_cairo_show_layout(cr, l.p);
         }
     } else {
-        LayoutRef l{makeLayout()};
+        // The composition is underlined on a layout of its own.
+        LayoutRef l{model_.hasMarkedText() ? buildLayout() : makeLayout()};
         TextRange sel = model_.selectedRange();
         if (editing_ && sel.length > 0 && !model_.hasMarkedText()) {
             // Each line's part of the selection, behind the text.
@@ -295,13 +376,14 @@ void TextInputView::drawText(cairo_t* cr, const Rect& bounds) const
             do {
                 PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
                 size_t ls = size_t(line->start_index), le = ls + size_t(line->length);
-                if (sel.end() <= ls || sel.location > le)
+                size_t from = toLayout(sel.location), to = toLayout(sel.end());
+                if (to <= ls || from > le)
                     continue;
                 PangoRectangle lr;
                 pango_layout_iter_get_line_extents(it, nullptr, &lr);
                 int* xs = nullptr;
                 int n = 0;
-                pango_layout_line_get_x_ranges(line, int(sel.location), int(sel.end()), &xs, &n);
+                pango_layout_line_get_x_ranges(line, int(from), int(to), &xs, &n);
                 for (int i = 0; i < n; ++i)
                     cairo_rectangle(cr, o.x + double(xs[2 * i]) / PANGO_SCALE, o.y + double(lr.y) / PANGO_SCALE,
                                     double(xs[2 * i + 1] - xs[2 * i]) / PANGO_SCALE, double(lr.height) / PANGO_SCALE);
@@ -314,8 +396,8 @@ void TextInputView::drawText(cairo_t* cr, const Rect& bounds) const
             PangoAttrList* attrs = pango_attr_list_new();
             PangoAttribute* u = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
             TextRange m = model_.markedRange();
-            u->start_index = guint(m.location);
-            u->end_index = guint(m.end());
+            u->start_index = guint(toLayout(m.location));
+            u->end_index = guint(toLayout(m.end()));
             pango_attr_list_insert(attrs, u);
             pango_layout_set_attributes(l.p, attrs);
             pango_attr_list_unref(attrs);
@@ -354,6 +436,8 @@ bool TextInputView::becomeFirstResponder()
     }
     w->setFirstResponder(std::static_pointer_cast<View>(shared_from_this()));
     editing_ = true;
+    editingWindow_ = w->weak_from_this();
+    editingWindowSize_ = w->size();
     layer().setNeedsDisplay();
     if (auto d = liveDelegate())
         d->textInputDidBeginEditing(*this);
@@ -372,14 +456,20 @@ bool TextInputView::endEditing(bool keyboardStays)
     model_.setMarkedText({});
     editing_ = false;
     dragging_ = false;
-    Window* w = window();
+    // The window it edited in, which it may just have left.
+    auto held = editingWindow_.lock();
+    auto* w = static_cast<Window*>(held.get());
     if (w && w->firstResponder().get() == this)
         w->setFirstResponder({});
     layer().setNeedsDisplay();
     if (auto d = liveDelegate())
         d->textInputDidEndEditing(*this);
-    if (w && !keyboardStays)
-        Keyboard::shared().willHide(*w);
+    if (!keyboardStays) {
+        if (w)
+            Keyboard::shared().willHide(*w);
+        else
+            Keyboard::shared().willHide(editingWindowSize_);
+    }
     return true;
 }
 
@@ -485,13 +575,13 @@ bool TextInputView::handleKey(const std::string& keyName)
 
 void TextInputView::copy()
 {
-    if (model_.hasSelection())
+    if (model_.hasSelection() && !secure_)
         SystemServices::shared().pasteboard()->setString(model_.selectedText());
 }
 
 void TextInputView::cut()
 {
-    if (!model_.hasSelection() || !editable_)
+    if (!model_.hasSelection() || !editable_ || secure_)
         return;
     std::string s = model_.selectedText();
     if (model_.replace(model_.selectedRange(), {}))

@@ -57,6 +57,10 @@ public:
     void setEditable(bool on);
     EdgeInsets textInsets() const { return insets_; }
     void setTextInsets(EdgeInsets insets);
+    // Shows one bullet per character instead of the text, and keeps it off the clipboard
+    // and out of the automation tree.
+    bool isSecureTextEntry() const { return secure_; }
+    void setSecureTextEntry(bool on);
 
     std::weak_ptr<TextInputDelegate> delegate() const { return delegate_; }
     void setDelegate(std::weak_ptr<TextInputDelegate> d) { delegate_ = std::move(d); }
@@ -94,7 +98,7 @@ public:
     void touchesEnded(const TouchSet& touches, const Event& event) override;
     void touchesCancelled(const TouchSet& touches, const Event& event) override;
 
-    std::string automationText() const override { return text(); }
+    std::string automationText() const override;
 
     // Draws text, selection and caret (the backing layer calls this).
     void drawText(cairo_t* cr, const Rect& bounds) const;
@@ -104,6 +108,8 @@ protected:
     // sideways.
     explicit TextInputView(bool multiLine);
     void layoutSubviews() override;
+    // Leaving the window while editing ends the editing and hides the keyboard.
+    void didMoveToWindow() override;
     // Where the text's layout starts in own coordinates (scrolling included).
     Point textOrigin() const;
     bool multiLine() const { return multiLine_; }
@@ -112,13 +118,27 @@ protected:
     virtual void returnPressed();
 
 private:
+    // A reference to the layout of what is shown now, kept while text, font and width
+    // stay the same (one keystroke lays out once); the caller unrefs it and must not
+    // change it. `buildLayout` makes a fresh one the caller may change.
     PangoLayout* makeLayout() const;
+    PangoLayout* buildLayout() const;
+    void dropLayoutCache() const;
+    // What the layout shows (bullets when secure) and offsets between the shown text with
+    // its composition and that layout text.
+    std::string layoutText() const;
+    size_t toLayout(size_t displayOffset) const;
+    size_t fromLayout(size_t layoutIndex) const;
     double lineHeight() const;
     void selectionChanged();
     void scrollCaretVisible();
     void changed();
     std::shared_ptr<TextInputDelegate> liveDelegate() const { return delegate_.lock(); }
     bool endEditing(bool keyboardStays);
+    // The window that shows the keyboard for this input while it edits (weak), and its
+    // size in case it goes first.
+    std::weak_ptr<View> editingWindow_;
+    Size editingWindowSize_;
 
     TextInputModel model_;
     std::weak_ptr<TextInputDelegate> delegate_;
@@ -130,9 +150,14 @@ private:
     Point scroll_;
     bool multiLine_;
     bool editable_ = true;
+    bool secure_ = false;
     bool editing_ = false;
     uint64_t dragTouch_ = 0;
     bool dragging_ = false;
+    mutable PangoLayout* cached_ = nullptr;
+    mutable std::string cachedText_;
+    mutable Font cachedFont_;
+    mutable double cachedWidth_ = -1;
 };
 
 } // namespace qm

@@ -189,7 +189,7 @@ void TouchDispatcher::recognizerTookOver(GestureRecognizer& recognizer)
     for (auto& t : mine) {
         for (auto& weak : t->recognizers_) {
             auto g = weak.lock();
-            if (g && g.get() != &recognizer && g->state() == S::Possible)
+            if (g && g.get() != &recognizer && g->state() == S::Possible && !recognizer.recognizesSimultaneously(*g))
                 g->state_ = S::Failed;
         }
     }

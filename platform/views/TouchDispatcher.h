@@ -26,8 +26,8 @@ public:
     void cancelAll();
     size_t activeTouchCount() const { return touches_.size(); }
 
-    // A recogniser began or recognised: the others on its touches fail, and its view
-    // stops receiving those touches.
+    // A recogniser began or recognised: the others on its touches fail unless they may
+    // recognise simultaneously with it, and its view stops receiving those touches.
     void recognizerTookOver(GestureRecognizer& recognizer);
 
 private:

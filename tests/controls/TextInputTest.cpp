@@ -1,5 +1,6 @@
 #include "platform/foundation/Graphemes.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/FontTable.h"
 #include "platform/views/Keyboard.h"
 #include "platform/views/TextField.h"
 #include "platform/views/TextInputRouting.h"
@@ -255,6 +256,65 @@ TEST_F(TextInputTest, FocusChangesPostTheKeyboardNotificationsOnceEach)
     EXPECT_TRUE(field->isFirstResponder());
 }
 
+TEST_F(TextInputTest, AFocusedInputThatLeavesOrDiesHidesTheKeyboard)
+{
+    // Removed from the window (here with the view that holds it) while editing.
+    auto holder = std::make_shared<View>(Rect{0, 200, 300, 100});
+    auto inner = std::make_shared<TextField>(Rect{0, 0, 200, 30});
+    inner->setDelegate(delegate);
+    holder->addSubview(inner);
+    window.addSubview(holder);
+    ASSERT_TRUE(inner->becomeFirstResponder());
+    holder->removeFromSuperview();
+    EXPECT_EQ(keyboard, (std::vector<std::string>{kKeyboardWillShow, kKeyboardWillHide}));
+    EXPECT_EQ(infos.back().endFrame.minY(), 400);
+    EXPECT_FALSE(inner->isFirstResponder());
+    EXPECT_EQ(delegate->ended, 1);
+    EXPECT_EQ(window.firstResponder(), nullptr);
+    EXPECT_FALSE(host.onTextInput("x")); // typing reaches nothing now
+    EXPECT_FALSE(Keyboard::shared().isVisible());
+    // Put back, it edits and resigns as before.
+    window.addSubview(holder);
+    ASSERT_TRUE(inner->becomeFirstResponder());
+    EXPECT_TRUE(inner->resignFirstResponder());
+    EXPECT_EQ(keyboard.size(), 4u);
+
+    // Destroyed while editing, its window gone first.
+    keyboard.clear();
+    {
+        auto other = std::make_shared<Window>(Size{200, 500}, 1);
+        auto doomed = std::make_shared<TextView>(Rect{0, 0, 100, 100});
+        other->addSubview(doomed);
+        ASSERT_TRUE(doomed->becomeFirstResponder());
+        other.reset();
+    }
+    EXPECT_EQ(keyboard, (std::vector<std::string>{kKeyboardWillShow, kKeyboardWillHide}));
+    EXPECT_EQ(infos.back().endFrame, (Rect{0, 500, 200, 300}));
+    EXPECT_FALSE(Keyboard::shared().isVisible());
+}
+
+TEST_F(TextInputTest, GeometryFollowsEveryChangeThatReshapesTheText)
+{
+    // Each step changes one thing the text's layout depends on; the caret must move.
+    textView->setText("one two three four five six seven eight nine ten");
+    size_t end = textView->text().size();
+    Rect before = textView->caretRectAt(end);
+    textView->setFrame({10, 60, 120, 100}); // narrower: more lines
+    Rect narrow = textView->caretRectAt(end);
+    EXPECT_GT(narrow.y(), before.y());
+    textView->setFont(FontTable::shared().system(26));
+    EXPECT_GT(textView->caretRectAt(end).maxY(), narrow.maxY());
+    textView->setText("one");
+    EXPECT_LT(textView->caretRectAt(3).y(), narrow.y());
+
+    field->setText("WWW");
+    double x = field->caretRectAt(3).x();
+    field->setSecureTextEntry(true); // bullets, narrower than a W, are laid out instead
+    EXPECT_LT(field->caretRectAt(3).x(), x);
+    field->setSecureTextEntry(false);
+    EXPECT_EQ(field->caretRectAt(3).x(), x);
+}
+
 TEST_F(TextInputTest, ReadOnlyAndDetachedInputsTakeNoFocusOrEdits)
 {
     field->setEditable(false);
@@ -319,6 +379,47 @@ TEST_F(TextInputTest, TouchesPlaceTheCaretAndDragsSelect)
     touches.began({{2, {10 + afterHello.midX(), 25}}});
     touches.ended({{2, {10 + afterHello.midX(), 25}}});
     EXPECT_EQ(field->selectedRange(), (TextRange{5, 0}));
+}
+
+TEST_F(TextInputTest, SecureEntryShowsOneBulletPerCharacterAndKeepsTheTextPrivate)
+{
+    field->setSecureTextEntry(true);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    // Eight characters, ten bytes: one bullet each, the typed text kept as typed.
+    host.onTextInput("p\xC3\xA4ss\xF0\x9F\x94\x91ord");
+    EXPECT_EQ(field->text(), "p\xC3\xA4ss\xF0\x9F\x94\x91ord");
+    std::string bullets;
+    for (int i = 0; i < 8; ++i)
+        bullets += "\u2022";
+    EXPECT_EQ(field->automationText(), bullets);
+
+    // Caret positions step evenly over the bullets, whatever each character's bytes.
+    std::vector<size_t> offsets = graphemeBoundaries(field->text());
+    ASSERT_EQ(offsets.size(), 9u);
+    double step = field->caretRectAt(offsets[1]).x() - field->caretRectAt(0).x();
+    EXPECT_GT(step, 1);
+    for (size_t i = 1; i < offsets.size(); ++i)
+        EXPECT_NEAR(field->caretRectAt(offsets[i]).x() - field->caretRectAt(offsets[i - 1]).x(), step, 0.01) << i;
+    // A touch between two bullets puts the caret on the matching character boundary.
+    for (size_t i : {2u, 5u}) {
+        Rect c = field->caretRectAt(offsets[i]);
+        window.touchDispatcher().began({{7, {10 + c.midX(), 25}}});
+        window.touchDispatcher().ended({{7, {10 + c.midX(), 25}}});
+        EXPECT_EQ(field->selectedRange(), (TextRange{offsets[i], 0})) << i;
+    }
+
+    // Nothing of it reaches the clipboard.
+    fakes.pasteboard->setString("before");
+    keys({"SelectAll", "Copy", "Cut"});
+    EXPECT_EQ(fakes.pasteboard->string(), "before");
+    EXPECT_EQ(field->text(), "p\xC3\xA4ss\xF0\x9F\x94\x91ord");
+    keys({"Backspace"});
+    EXPECT_EQ(field->text(), "");
+
+    // Off again, the text shows as typed.
+    host.onTextInput("abc");
+    field->setSecureTextEntry(false);
+    EXPECT_EQ(field->automationText(), "abc");
 }
 
 } // namespace

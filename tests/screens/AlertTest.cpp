@@ -1,4 +1,6 @@
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/views/AlertController.h"
+#include "platform/views/Keyboard.h"
 #include "platform/views/Window.h"
 #include "tests/support/TestSupport.h"
 
@@ -52,30 +54,47 @@ TEST_F(AlertTest, ActionHandlerRunsOnceAfterTheAlertIsGone)
     EXPECT_TRUE(goneWhenRun);
 }
 
-TEST_F(AlertTest, TextFieldContentsAreReachableFromTheHandler)
+TEST_F(AlertTest, TextFieldsTakeTheKeyboardAndTheirContentsReachTheHandler)
 {
+    std::vector<std::string> keyboard;
+    auto record = [&](const Notification& n) { keyboard.push_back(n.name); };
+    auto showToken = NotificationCenter::defaultCenter().addObserver(kKeyboardWillShow, record);
+    auto hideToken = NotificationCenter::defaultCenter().addObserver(kKeyboardWillHide, record);
+
     auto alert = AlertController::make("Write a Feedback");
-    alert->addTextField([](AlertTextField& f) { f.setPlaceholder("Your message"); });
-    alert->addTextField([](AlertTextField& f) { f.setSecureTextEntry(true); });
+    alert->addTextField([](TextField& f) { f.setPlaceholder("Your message"); });
+    alert->addTextField([](TextField& f) { f.setSecureTextEntry(true); });
     std::weak_ptr<AlertController> weak = alert;
     std::string got, secret;
+    bool keyboardDownWhenRun = false;
     alert->addAction("Send", AlertAction::Style::Default, [&, weak](AlertAction&) {
         auto a = weak.lock();
         ASSERT_TRUE(a);
         got = a->textFields()[0]->text();
         secret = a->textFields()[1]->text();
+        keyboardDownWhenRun = !Keyboard::shared().isVisible();
     });
     root->present(alert, false);
     ASSERT_EQ(alert->textFields().size(), 2u);
-    EXPECT_EQ(alert->textFields()[0]->automationText(), ""); // the placeholder is not content
-    alert->textFields()[0]->setText("Great app");
-    alert->textFields()[1]->setText("pässword");
-    EXPECT_EQ(alert->textFields()[1]->automationText(), ""); // never shown in the tree
+    auto& fields = alert->textFields();
+    // The first field has the keyboard as soon as the alert is up.
+    EXPECT_TRUE(fields[0]->isFirstResponder());
+    EXPECT_EQ(window->firstResponder(), fields[0]);
+    EXPECT_EQ(keyboard, (std::vector<std::string>{kKeyboardWillShow}));
+    EXPECT_EQ(fields[0]->automationText(), ""); // the placeholder is not content
+    fields[0]->insertText("Great app");
+    ASSERT_TRUE(fields[1]->becomeFirstResponder());
+    fields[1]->insertText("p\xC3\xA4ss");
+    EXPECT_EQ(fields[1]->automationText(), "\u2022\u2022\u2022\u2022"); // bullets, never the characters
+
     alert->performAction(*alert->actions()[0]);
     alert.reset(); // the presenter's reference is the last one; the handler keeps it alive
     loop().runUntilIdle();
     EXPECT_EQ(got, "Great app");
-    EXPECT_EQ(secret, "pässword");
+    EXPECT_EQ(secret, "p\xC3\xA4ss");
+    EXPECT_TRUE(keyboardDownWhenRun);
+    EXPECT_EQ(keyboard.back(), kKeyboardWillHide);
+    EXPECT_EQ(window->firstResponder(), nullptr);
 }
 
 TEST_F(AlertTest, CancelActionRunsItsHandlerAndSitsWhereExpected)

@@ -1,5 +1,6 @@
 #include "platform/views/ScrollView.h"
 #include "platform/window/HeadlessWindowHost.h"
+#include "platform/foundation/RunLoop.h"
 #include "tests/support/TestSupport.h"
 
 #include <cmath>
@@ -243,6 +244,73 @@ TEST_F(ScrollViewTest, TouchDownCatchesADeceleration)
     host->pointerUp({200, 200});
 }
 
+TEST_F(ScrollViewTest, IndicatorShowsWhileScrollingAndFadesAfter)
+{
+    scroll->setContentOffset({0, 500}); // from code: nothing to show
+    EXPECT_EQ(scroll->verticalIndicator(), nullptr);
+    auto late = std::make_shared<View>(Rect{0, 0, 400, 4000}); // content added before the bar shows
+    scroll->addSubview(late);
+
+    drag({200, 300}, {0, -150}, 10, false);
+    const Layer* bar = scroll->verticalIndicator();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(bar->opacity(), 1);
+    auto& layers = scroll->layer().sublayers();
+    auto at = [&](const Layer* l) { return std::find_if(layers.begin(), layers.end(), [&](auto& x) { return x.get() == l; }); };
+    EXPECT_GT(at(bar), at(&late->layer())); // drawn over the content
+    // Thin, at the right edge, as long as the visible share of the content, placed by
+    // how far down the content is; frames are in content coordinates.
+    double y = scroll->contentOffset().y;
+    const double track = 400 - 2 * ScrollView::kIndicatorInset;
+    const double length = track * 400 / 4000;
+    Rect f = bar->frame();
+    EXPECT_DOUBLE_EQ(f.width(), ScrollView::kIndicatorThickness);
+    EXPECT_DOUBLE_EQ(f.maxX(), 400 - ScrollView::kIndicatorInset);
+    EXPECT_NEAR(f.height(), length, 1e-9);
+    EXPECT_NEAR(f.y(), y + ScrollView::kIndicatorInset + y / 3600 * (track - length), 1e-9);
+    // Nothing to scroll sideways: that bar stays hidden.
+    ASSERT_NE(scroll->horizontalIndicator(), nullptr);
+    EXPECT_TRUE(scroll->horizontalIndicator()->isHidden());
+
+    loop().advance(2); // a finger resting on the content keeps it shown
+    EXPECT_EQ(bar->opacity(), 1);
+    host->pointerUp({200, 150});
+    loop().advance(ScrollView::kIndicatorHold - 0.05);
+    EXPECT_EQ(bar->opacity(), 1);
+    loop().advance(0.05 + ScrollView::kIndicatorFade / 2);
+    double mid = bar->presentation().opacity;
+    EXPECT_GT(mid, 0.05);
+    EXPECT_LT(mid, 0.95);
+    loop().runUntilIdle();
+    EXPECT_EQ(bar->opacity(), 0);
+    EXPECT_EQ(bar->presentation().opacity, 0);
+
+    // A fling keeps it up until the deceleration stops, then for the hold.
+    drag({200, 390}, {0, -300}, 6);
+    ASSERT_TRUE(scroll->isDecelerating());
+    loop().advance(ScrollView::kIndicatorHold + ScrollView::kIndicatorFade);
+    ASSERT_TRUE(scroll->isDecelerating());
+    EXPECT_EQ(bar->opacity(), 1);
+    settle();
+    EXPECT_FALSE(scroll->isDecelerating());
+    EXPECT_EQ(bar->opacity(), 0);
+
+    // Pulled past the top, the bar shortens.
+    scroll->setContentOffset({0, 0});
+    drag({200, 100}, {0, 200}, 10, false);
+    EXPECT_LT(bar->frame().height(), length);
+    EXPECT_GE(bar->frame().height(), 2 * ScrollView::kIndicatorThickness);
+    host->pointerUp({200, 300});
+    settle();
+
+    // With the flag off it never shows.
+    scroll->showsVerticalScrollIndicator = false;
+    drag({200, 300}, {0, -100}, 5, false);
+    EXPECT_TRUE(bar->isHidden());
+    host->pointerUp({200, 200});
+}
+
 class ZoomTest : public ScrollViewTest {
 protected:
     std::shared_ptr<View> image = std::make_shared<View>(Rect{0, 0, 400, 400});
@@ -309,6 +377,129 @@ TEST_F(ZoomTest, NoPinchWithoutAZoomView)
     delegate->zoomTarget = nullptr;
     host->pinchAt({200, 200}, 3);
     EXPECT_DOUBLE_EQ(scroll->zoomScale(), 1);
+}
+
+// Fingers 11 and 12 move together, one frame per step, from `a0`/`b0` to `a1`/`b1`.
+void moveFingers(HeadlessWindowHost& host, Point a0, Point b0, Point a1, Point b1, int steps)
+{
+    for (int i = 1; i <= steps; ++i) {
+        RunLoop::main().advance(1.0 / 60);
+        double f = double(i) / steps;
+        host.window().touchDispatcher().moved({{11, a0 + (a1 - a0) * f}, {12, b0 + (b1 - b0) * f}});
+    }
+}
+
+// Two fingers about (200, 200) start a pinch without moving their centroid, then spread
+// to 200 points apart while the centroid moves 50 points down.
+void pinchAndMoveDown(HeadlessWindowHost& host)
+{
+    host.window().touchDispatcher().began({{11, {150, 200}}, {12, {250, 200}}});
+    moveFingers(host, {150, 200}, {250, 200}, {140, 200}, {260, 200}, 2);
+    moveFingers(host, {140, 200}, {260, 200}, {100, 250}, {300, 250}, 8);
+}
+
+TEST_F(ZoomTest, TwoFingersPanAndZoomAboutTheirCentroid)
+{
+    scroll->setZoomScale(2); // 800 x 800 content, offset (200, 200)
+    ASSERT_EQ(scroll->contentOffset(), (Point{200, 200}));
+    // Content point (200, 200) lies under the fingers' centroid (200, 200) in the view.
+    pinchAndMoveDown(*host);
+    using S = GestureRecognizer::State;
+    EXPECT_EQ(scroll->panGestureRecognizer().state(), S::Changed);
+    EXPECT_EQ(scroll->pinchGestureRecognizer().state(), S::Changed);
+    EXPECT_TRUE(scroll->isDragging());
+    EXPECT_TRUE(scroll->isZooming());
+    EXPECT_NEAR(scroll->zoomScale(), 4, 1e-9);
+    // At zoom 4 that content point sits under the new centroid (200, 250).
+    EXPECT_NEAR(scroll->contentOffset().x, 200 * 4 - 200, 1e-6);
+    EXPECT_NEAR(scroll->contentOffset().y, 200 * 4 - 250, 1e-6);
+
+    // Lifting both together ends the zoom where it is, without a fling.
+    host->window().touchDispatcher().ended({{11, {100, 250}}, {12, {300, 250}}});
+    Point resting = scroll->contentOffset();
+    settle(1);
+    EXPECT_EQ(scroll->contentOffset(), resting);
+    EXPECT_DOUBLE_EQ(scroll->zoomScale(), 4);
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"willBegin", "didEndDragging", "didEndZooming"}));
+}
+
+TEST_F(ZoomTest, OneFingerLeftFromAPinchKeepsDraggingWithoutAJump)
+{
+    scroll->setZoomScale(2);
+    pinchAndMoveDown(*host);
+    Point afterPinch = scroll->contentOffset();
+    host->touchUp(12, {300, 250});
+    EXPECT_FALSE(scroll->isZooming());
+    EXPECT_TRUE(scroll->isDragging());
+    EXPECT_EQ(scroll->contentOffset(), afterPinch); // the centroid jumped to the finger left; the content did not
+    loop().advance(1.0 / 60);
+    host->touchMove(11, {100, 210});
+    EXPECT_NEAR(scroll->contentOffset().y, afterPinch.y + 40, 1e-6);
+    EXPECT_NEAR(scroll->contentOffset().x, afterPinch.x, 1e-6);
+    loop().advance(0.5);
+    host->touchUp(11, {100, 210});
+    settle(1);
+    EXPECT_DOUBLE_EQ(scroll->zoomScale(), 4);
+}
+
+TEST_F(ZoomTest, TwoFingersOnContentThatFitsZoomAndMoveIt)
+{
+    // At zoom 1 the content fits, so nothing could scroll when the fingers land.
+    host->window().touchDispatcher().began({{11, {150, 200}}, {12, {250, 200}}});
+    moveFingers(*host, {150, 200}, {250, 200}, {140, 200}, {260, 200}, 2);
+    moveFingers(*host, {140, 200}, {260, 200}, {130, 170}, {270, 170}, 6);
+    EXPECT_NEAR(scroll->zoomScale(), 1.4, 1e-9);
+    // Content point (200, 200) follows the centroid to (200, 170).
+    EXPECT_NEAR(scroll->contentOffset().x, 200 * 1.4 - 200, 1e-6);
+    EXPECT_NEAR(scroll->contentOffset().y, 200 * 1.4 - 170, 1e-6);
+    host->window().touchDispatcher().ended({{11, {130, 170}}, {12, {270, 170}}});
+}
+
+// A scroll view whose single fingers draw on a pass view: it refuses its gestures for one
+// touch and hands its raw touches on.
+class OneFingerDrawsScrollView : public ScrollView {
+public:
+    using ScrollView::ScrollView;
+    std::shared_ptr<TouchLog> passView;
+    bool pointInside(Point, const Event*) override { return true; }
+    bool gestureRecognizerShouldBegin(GestureRecognizer& g) override
+    {
+        if (g.numberOfTouches() == 1)
+            return false;
+        return ScrollView::gestureRecognizerShouldBegin(g);
+    }
+    void touchesBegan(const TouchSet& t, const Event& e) override { passView->touchesBegan(t, e); }
+    void touchesMoved(const TouchSet& t, const Event& e) override { passView->touchesMoved(t, e); }
+    void touchesEnded(const TouchSet& t, const Event& e) override { passView->touchesEnded(t, e); }
+    void touchesCancelled(const TouchSet& t, const Event& e) override { passView->touchesCancelled(t, e); }
+};
+
+TEST_F(ZoomTest, OneFingerReachesThePassViewWhileTwoFingersZoom)
+{
+    auto drawing = std::make_shared<OneFingerDrawsScrollView>(Rect{0, 0, 400, 400});
+    drawing->passView = std::make_shared<TouchLog>(Rect{0, 0, 400, 400});
+    useScrollView(drawing);
+    drawing->setContentSize({400, 400});
+    drawing->addSubview(image);
+    drawing->setMaximumZoomScale(5);
+    drawing->setZoomScale(2);
+    Point start = drawing->contentOffset();
+
+    drag({200, 200}, {60, 80}, 6);
+    EXPECT_EQ(drawing->contentOffset(), start);
+    EXPECT_DOUBLE_EQ(drawing->zoomScale(), 2);
+    auto& events = drawing->passView->events;
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "began");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "moved"), 6);
+    EXPECT_EQ(events.back(), "ended");
+
+    events.clear();
+    pinchAndMoveDown(*host);
+    EXPECT_NEAR(drawing->zoomScale(), 4, 1e-9);
+    EXPECT_FALSE(drawing->contentOffset() == start);
+    EXPECT_EQ(events.back(), "cancelled"); // the gesture took the fingers from the drawing
+    host->window().touchDispatcher().ended({{11, {100, 250}}, {12, {300, 250}}});
 }
 
 TEST_F(ScrollViewTest, RefusedGestureLeavesTouchesToTheView)
