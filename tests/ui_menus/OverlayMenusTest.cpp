@@ -128,6 +128,7 @@ TEST_F(OverlayMenusTest, MenuDropDown2HangsUnderItsSourceAndClosesSilentlyOutsid
     auto menu = open();
     EXPECT_EQ(menu->frame(), (Rect{200, 162, 150, 3 * MenuDropDown_2::kRowHeight}));
     EXPECT_EQ(menu->blur->frame(), menu->bounds());
+    EXPECT_EQ(menu->buttons[2]->subviews().front()->frame(), (Rect{14, 0, 150 - 28, MenuDropDown_2::kRowHeight}));
     tapCenter(*menu->buttons[1]);
     EXPECT_EQ(results, std::vector<int>{1});
     loop().advance(0.25); // the closing spring ends; removal follows a quarter second later

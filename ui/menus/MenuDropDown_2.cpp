@@ -9,6 +9,21 @@
 
 namespace qm {
 
+namespace {
+
+// One entry: its text inset from the row's sides.
+class MenuRow : public View {
+protected:
+    void layoutSubviews() override
+    {
+        Rect b = bounds();
+        for (auto& child : subviews())
+            child->setFrame({14, 0, std::max(0.0, b.width() - 28), b.height()});
+    }
+};
+
+} // namespace
+
 void MenuDropDown_2::show(View& host, View& source, std::vector<std::string> entries)
 {
     srcV = source.weak_from_this();
@@ -44,7 +59,7 @@ void MenuDropDown_2::draw(const Rect& rect)
     addSubview(stack);
     std::weak_ptr<View> weak = weak_from_this();
     for (const auto& text : entries_) {
-        auto row = std::make_shared<View>();
+        auto row = std::make_shared<MenuRow>();
         auto label = std::make_shared<Label>();
         label->setText(text);
         label->setFont(Font::system(14, Font::Weight::Medium));
@@ -74,10 +89,6 @@ void MenuDropDown_2::layoutSubviews()
     Rect b = bounds();
     blur->setFrame(b);
     stack->setFrame(b);
-    for (auto& row : buttons) {
-        Rect r = row->bounds();
-        row->subviews().front()->setFrame({14, 0, std::max(0.0, r.width() - 28), r.height()});
-    }
 }
 
 void MenuDropDown_2::collapse()
