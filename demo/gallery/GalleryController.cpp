@@ -1,5 +1,10 @@
 #include "demo/gallery/GalleryController.h"
 
+#include "demo/gallery/AssetSections.h"
+#include "demo/gallery/SliderSections.h"
+#include "demo/gallery/StyledSections.h"
+#include "demo/gallery/TagSections.h"
+
 #include "platform/graphics/Palette.h"
 #include "platform/views/Label.h"
 #include "platform/views/ScrollView.h"
@@ -15,7 +20,12 @@ constexpr double kGap = 20;
 // The families in page order; each adds its blocks from its own file.
 const std::vector<GallerySectionFactory>& registered()
 {
-    static const std::vector<GallerySectionFactory> list = {};
+    static const std::vector<GallerySectionFactory> list = {
+        makeStyledSections,
+        makeTagSections,
+        makeSliderSections,
+        makeAssetSections,
+    };
     return list;
 }
 

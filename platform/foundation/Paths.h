@@ -6,7 +6,8 @@
 //   QUILLMERE_PICTURES_DIR   the Pictures folder
 //   QUILLMERE_CONFIG_HOME    Quillmere's own config folder (holds config.toml)
 //   QUILLMERE_DATA_HOME      Quillmere's own data folder (holds defaults.json)
-//   QUILLMERE_RESOURCE_DIR   the read-only resources (data file, palette, icons, artwork)
+//   QUILLMERE_RESOURCE_DIR   the read-only resources (data file, palette, icons, artwork recipes)
+//   QUILLMERE_ARTWORK_DIR    the pictures rendered from the artwork recipes (see Artwork.h)
 // Otherwise the XDG rules apply (XDG_CONFIG_HOME, XDG_DATA_HOME, user-dirs.dirs).
 
 #include "platform/foundation/Environment.h"

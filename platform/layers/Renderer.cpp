@@ -235,8 +235,16 @@ void Renderer::drawLayer(cairo_t* cr, const Layer& layer, bool applyOwnTransform
     stats_.layersDrawn++;
 
     const bool group = p.opacity < 0.999 || layer.mask();
-    if (group)
+    if (group) {
+        // A group surface is as big as the clip: bound it by what the layer can paint,
+        // or every small masked or translucent layer clears a whole window's worth.
+        if (budget >= 0) {
+            Rect r = extent.insetBy(-1, -1);
+            cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+            cairo_clip(cr);
+        }
         cairo_push_group(cr);
+    }
     if (p.shadowOpacity > 0 && p.shadowColor.a > 0)
         drawShadow(cr, layer, p);
     drawBody(cr, layer, p);
