@@ -285,6 +285,17 @@ std::shared_ptr<View> View::hitTest(Point point, const Event* event)
 
 // --- coordinates ---
 
+EdgeInsets View::safeAreaInsets() const
+{
+    if (!window_)
+        return {};
+    Rect safe = window_->bounds().inset(window_->windowSafeAreaInsets());
+    Rect own = convert(bounds(), static_cast<const View*>(window_));
+    auto inside = [](double d) { return std::max(0.0, d); };
+    return {inside(safe.minY() - own.minY()), inside(safe.minX() - own.minX()), inside(own.maxY() - safe.maxY()),
+            inside(own.maxX() - safe.maxX())};
+}
+
 AffineTransform View::transformToRoot() const
 {
     AffineTransform t;

@@ -101,6 +101,10 @@ public:
     Point convertFrom(Point point, const View* from) const;
     Rect convert(const Rect& rect, const View* to) const;
     Rect convertFrom(const Rect& rect, const View* from) const;
+
+    // How far the window's safe area (clear of the status bar and home indicator) lies
+    // inside each edge of this view; zero outside a window.
+    EdgeInsets safeAreaInsets() const;
     // From this view's coordinates to its topmost ancestor's.
     AffineTransform transformToRoot() const;
 

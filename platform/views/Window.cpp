@@ -23,6 +23,14 @@ void Window::setScale(double scale)
     layer().setNeedsDisplay();
 }
 
+void Window::setSafeAreaInsets(EdgeInsets insets)
+{
+    if (insets == safeArea_)
+        return;
+    safeArea_ = insets;
+    setNeedsLayout();
+}
+
 void Window::setSize(Size size)
 {
     setFrame({0, 0, size.width, size.height});

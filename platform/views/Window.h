@@ -30,6 +30,10 @@ public:
 
     TouchDispatcher& touchDispatcher() { return dispatcher_; }
 
+    // The strips along the window's edges that bars and rounded corners cover.
+    EdgeInsets windowSafeAreaInsets() const { return safeArea_; }
+    void setSafeAreaInsets(EdgeInsets insets);
+
     // The view that takes keyboard input now (set by the view itself); weak.
     std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }
     void setFirstResponder(std::weak_ptr<View> view) { firstResponder_ = std::move(view); }
@@ -51,6 +55,7 @@ public:
 
 private:
     double scale_;
+    EdgeInsets safeArea_;
     std::shared_ptr<ViewController> root_;
     std::weak_ptr<View> firstResponder_;
     TouchDispatcher dispatcher_;
