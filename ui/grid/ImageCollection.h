@@ -64,6 +64,8 @@ public:
     Size itemSize(const IndexPath& indexPath) override;
 
     // --- data source ---
+    using CollectionView::cellForItem;
+    using CollectionView::numberOfSections;
     int numberOfSections(CollectionView&) override { return 1; }
     int numberOfItems(CollectionView&, int section) override;
     CellRef cellForItem(CollectionView&, const IndexPath& indexPath) override;
