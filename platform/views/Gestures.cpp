@@ -31,9 +31,11 @@ void TapGestureRecognizer::touchesMoved(const TouchSet& t, const Event& e)
 
 void TapGestureRecognizer::touchesEnded(const TouchSet& t, const Event& e)
 {
-    GestureRecognizer::touchesEnded(t, e);
-    if (state() == State::Possible && numberOfTouches() == 0)
+    // Recognised while the lifting fingers are still its own, so that taking over
+    // cancels them in the view (a tap that is recognised is not also a view's touch).
+    if (state() == State::Possible && numberOfTouches() == t.size())
         setState(State::Ended);
+    GestureRecognizer::touchesEnded(t, e);
 }
 
 void TapGestureRecognizer::touchesCancelled(const TouchSet& t, const Event& e) { GestureRecognizer::touchesCancelled(t, e); }

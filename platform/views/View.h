@@ -80,6 +80,8 @@ public:
     // --- layout and drawing ---
     void setNeedsLayout();
     bool needsLayout() const { return needsLayout_; }
+    // Whether this view or a view beneath it needs layout.
+    bool needsLayoutInSubtree() const { return layoutPending_; }
     // Lays this view out if it needs it, then its subviews.
     void layoutIfNeeded();
     void setNeedsDisplay();

@@ -77,7 +77,8 @@ void Window::prepareFrame()
         layoutIfNeeded();
         uint64_t before = layer().version();
         displayIfNeeded();
-        if (layer().version() == before)
+        // A drawing hook may also just ask for layout (a list wiring up its source).
+        if (layer().version() == before && !needsLayoutInSubtree())
             break;
     }
 }
