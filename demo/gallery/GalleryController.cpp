@@ -2,6 +2,8 @@
 
 #include "demo/gallery/AnimationSections.h"
 #include "demo/gallery/AssetSections.h"
+#include "demo/gallery/GridSections.h"
+#include "demo/gallery/MenuSections.h"
 #include "demo/gallery/SliderSections.h"
 #include "demo/gallery/StyledSections.h"
 #include "demo/gallery/TagSections.h"
@@ -26,6 +28,8 @@ const std::vector<GallerySectionFactory>& registered()
         makeStyledSections,
         makeTagSections,
         makeSliderSections,
+        makeMenuSections,
+        makeGridSections,
         makeAnimationSections,
         makeAssetSections,
         makeViewSections,
