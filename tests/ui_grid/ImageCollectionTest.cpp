@@ -204,6 +204,17 @@ TEST_F(ImageCollectionTest, FirstDrawingWiresTheGridAndCardsKeepTheirPicturesSha
     EXPECT_EQ(del.inset, (Point{-10, -10}));
     ASSERT_EQ(del.subviews().size(), 1u);
     EXPECT_EQ(del.subviews()[0]->frame(), (Rect{4, 9, 12, 2}));
+
+    // Room for taller labels: the card reserves what its height allowed for, so the
+    // picture keeps its shape and stays clear of the text.
+    grid->labelHeight = 52;
+    grid->reloadData();
+    frame();
+    c1 = card(1);
+    ASSERT_TRUE(c1);
+    EXPECT_DOUBLE_EQ(c1->frame().height(), 52 + 163 * 1.5 + 34);
+    pic = c1->imgV->frame();
+    EXPECT_DOUBLE_EQ(pic.height() / pic.width(), 1.5);
 }
 
 TEST_F(ImageCollectionTest, LabelsAreMadeOnceAndStyledOnEveryDisplay)

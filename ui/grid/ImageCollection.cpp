@@ -86,6 +86,12 @@ CellRef ImageCollection::cellForItem(CollectionView&, const IndexPath& indexPath
         card->didLoad = true;
     }
     card->stack->setSpacing(labelLineSpacing);
+    // The card reserves the room for text that its height was given; otherwise a grid with
+    // taller labels would draw its text over the picture.
+    if (card->labelHeight != labelHeight) {
+        card->labelHeight = labelHeight;
+        card->setNeedsLayout();
+    }
     card->col = self();
     if (onDeleteting)
         card->showDeleteB();
