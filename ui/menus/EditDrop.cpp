@@ -2,7 +2,7 @@
 
 #include "platform/graphics/Palette.h"
 #include "platform/views/Label.h"
-#include "ui/menus/PressFeedback.h"
+#include "ui/styled/TapHighlight.h"
 
 #include <algorithm>
 
@@ -73,7 +73,7 @@ void EditDrop::layoutBody()
 
 void EditDrop::pressFeedback(View& row)
 {
-    menuTapHighlight(row, paletteColor("Black"));
+    tapHighlight(row, paletteColor("Black"));
 }
 
 std::shared_ptr<EditDrop> showEditDrop(View& source, std::vector<std::string> entries,

@@ -1,7 +1,6 @@
 #pragma once
-// TEMPORARY SEAM: the app-wide press feedback of buttons (a background flash to "Gray15"
-// and back, with the first label's text colour) is not in the tree yet. The menus call
-// this until the shared helper lands; then this file goes and callers use that one.
+// The press feedback of most buttons: a background flash to "Gray15" and back, with the
+// first label's text colour changed meanwhile.
 
 #include "platform/graphics/Color.h"
 
@@ -14,6 +13,6 @@ class View;
 // Flashes `view`'s background to "Gray15" for 0.2 s and back in 0.2 s; when its first
 // subview is a label, the label's text takes `textColor` (none: its own colour) meanwhile.
 // A view without a background colour gives no feedback.
-void menuTapHighlight(View& view, std::optional<Color> textColor = std::nullopt);
+void tapHighlight(View& view, std::optional<Color> textColor = std::nullopt);
 
 } // namespace qm

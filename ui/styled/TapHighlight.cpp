@@ -1,4 +1,4 @@
-#include "ui/menus/PressFeedback.h"
+#include "ui/styled/TapHighlight.h"
 
 #include "platform/graphics/Palette.h"
 #include "platform/views/Label.h"
@@ -14,7 +14,7 @@ void springFor(double seconds, const std::function<void()>& changes, std::functi
 
 } // namespace
 
-void menuTapHighlight(View& view, std::optional<Color> textColor)
+void tapHighlight(View& view, std::optional<Color> textColor)
 {
     auto before = view.backgroundColor();
     if (!before)
