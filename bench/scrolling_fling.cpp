@@ -1,6 +1,7 @@
 // Frame time while flinging a two-column collection of picture cards in a phone-sized
 // window at scale 2, and how many cells exist for 200 and for 2 000 items.
 
+#include "bench/support/FrameBench.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/views/CollectionView.h"
 #include "platform/views/FlowLayout.h"
@@ -16,18 +17,6 @@
 namespace {
 
 using namespace qm;
-
-Picture makePicture(int seed)
-{
-    return Picture::draw({180, 240}, 2, [seed](cairo_t* cr) {
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 180, 240);
-        cairo_pattern_add_color_stop_rgb(p, 0, 0.2 + 0.1 * (seed % 5), 0.3, 0.8);
-        cairo_pattern_add_color_stop_rgb(p, 1, 0.9, 0.4, 0.2 + 0.1 * (seed % 7));
-        cairo_set_source(cr, p);
-        cairo_paint(cr);
-        cairo_pattern_destroy(p);
-    });
-}
 
 class Card : public CollectionViewCell {
 public:
@@ -51,7 +40,7 @@ public:
     Cards()
     {
         for (int i = 0; i < 8; ++i)
-            pictures.push_back(makePicture(i));
+            pictures.push_back(bench::cardPicture(i));
     }
     int numberOfItems(CollectionView&, int) override { return count; }
     CellRef cellForItem(CollectionView& cv, const IndexPath& ip) override
@@ -108,20 +97,11 @@ void BM_FlingFrame(benchmark::State& state)
             }
             auto t0 = std::chrono::steady_clock::now();
             RunLoop::main().advance(1.0 / 60); // the deceleration moves the offset
-            window->prepareFrame();
-            cairo_t* cr = cairo_create(target);
-            cairo_scale(cr, 2, 2);
-            window->render(cr);
-            cairo_destroy(cr);
-            cairo_surface_flush(target);
+            bench::drawFrame(*window, target, 2);
             ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             most = std::max(most, cv->liveCellCount() + cv->reusableCellCount());
         }
-        std::sort(ms.begin(), ms.end());
-        if (!ms.empty()) {
-            state.counters["median_ms"] = ms[ms.size() / 2];
-            state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
-        }
+        bench::reportFrameTimes(state, ms);
         state.counters["cells_alive_max"] = double(most);
         cairo_surface_destroy(target);
     }

@@ -2,6 +2,7 @@
 // characters, the rising glow dots and the loader overlay all running: each frame moves
 // the clock one sixtieth of a second, lays out and renders into an offscreen surface.
 
+#include "bench/support/FrameBench.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Palette.h"
 #include "platform/views/Window.h"
@@ -28,12 +29,6 @@ double threadCpuMs()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double>& v, double q)
-{
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(double(v.size()) * q))];
 }
 
 AnimationRandom seeded(uint32_t seed)
@@ -84,21 +79,15 @@ void runFrames(benchmark::State& state, bool withLoader)
         RunLoop::main().advance(1.0 / 60);
         auto t0 = std::chrono::steady_clock::now();
         const double c0 = threadCpuMs();
-        page.window->prepareFrame();
-        cairo_t* cr = cairo_create(target);
-        cairo_scale(cr, 2, 2);
-        page.window->render(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(target);
+        bench::drawFrame(*page.window, target, 2);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         cpu.push_back(threadCpuMs() - c0);
         layers += page.dots->layer().sublayers().size() + page.hijack->hijackView->subviews().size();
     }
     if (!ms.empty()) {
-        state.counters["median_ms"] = percentile(ms, 0.5);
-        state.counters["p99_ms"] = percentile(ms, 0.99);
-        state.counters["cpu_median_ms"] = percentile(cpu, 0.5);
-        state.counters["cpu_p99_ms"] = percentile(cpu, 0.99);
+        bench::reportFrameTimes(state, ms);
+        state.counters["cpu_median_ms"] = bench::percentile(cpu, 0.5);
+        state.counters["cpu_p99_ms"] = bench::percentile(cpu, 0.99);
         state.counters["moving_items"] = double(layers) / double(ms.size());
     }
     cairo_surface_destroy(target);

@@ -1,6 +1,7 @@
 // Keyword rows: rebuilding a row from new texts, and one frame of three rows scrolled in
 // step (what the advanced settings screen does while one of them is dragged).
 
+#include "bench/support/FrameBench.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/views/Window.h"
 #include "ui/tags/TextCollection.h"
@@ -74,12 +75,7 @@ void BM_TagRowsScrollFrame(benchmark::State& state)
                 row->setContentOffset({x, 0});
                 row->applyContentOffset();
             }
-            window->prepareFrame();
-            cairo_t* cr = cairo_create(target);
-            cairo_scale(cr, 2, 2);
-            window->render(cr);
-            cairo_destroy(cr);
-            cairo_surface_flush(target);
+            bench::drawFrame(*window, target, 2);
         }
         cairo_surface_destroy(target);
     }

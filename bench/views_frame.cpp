@@ -2,6 +2,7 @@
 // (rounded picture, two lines of text, soft shadow) in a list that scrolls a little
 // every frame, so every frame is a full redraw of whatever is on screen.
 
+#include "bench/support/FrameBench.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/layers/TextLayer.h"
 #include "platform/views/Window.h"
@@ -17,18 +18,6 @@
 namespace {
 
 using namespace qm;
-
-Picture makePicture(int seed)
-{
-    return Picture::draw({180, 240}, 2, [seed](cairo_t* cr) {
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 180, 240);
-    cairo_pattern_add_color_stop_rgb(p, 0, 0.2 + 0.1 * (seed % 5), 0.3, 0.8);
-    cairo_pattern_add_color_stop_rgb(p, 1, 0.9, 0.4, 0.2 + 0.1 * (seed % 7));
-    cairo_set_source(cr, p);
-    cairo_paint(cr);
-    cairo_pattern_destroy(p);
-    });
-}
 
 class TextView : public View {
 public:
@@ -54,7 +43,7 @@ struct Scene {
         content->setClipsToBounds(true);
         std::vector<Picture> pictures;
         for (int i = 0; i < 8; ++i)
-            pictures.push_back(makePicture(i));
+            pictures.push_back(bench::cardPicture(i));
         double y[2] = {12, 12};
         for (int i = 0; i < 200; ++i) {
             int col = y[0] <= y[1] ? 0 : 1;
@@ -93,19 +82,10 @@ void BM_ScrollingFrame(benchmark::State& state)
         offset = std::fmod(offset + 7, 4000);
         scene.content->setBounds({0, offset, 390, 844});
         auto t0 = std::chrono::steady_clock::now();
-        scene.window->prepareFrame();
-        cairo_t* cr = cairo_create(target);
-        cairo_scale(cr, 2, 2);
-        scene.window->render(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(target);
+        bench::drawFrame(*scene.window, target, 2);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    std::sort(ms.begin(), ms.end());
-    if (!ms.empty()) {
-        state.counters["median_ms"] = ms[ms.size() / 2];
-        state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
-    }
+    bench::reportFrameTimes(state, ms);
     state.counters["layers_drawn_per_frame"] = double(scene.window->renderer().stats().layersDrawn) / double(std::max<size_t>(1, ms.size()));
     state.counters["shadow_blurs"] = double(scene.window->renderer().stats().shadowsBlurred);
     cairo_surface_destroy(target);

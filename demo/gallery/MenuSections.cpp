@@ -63,19 +63,27 @@ std::function<void(int)> reportInto(const std::shared_ptr<Label>& label, std::ve
     };
 }
 
+// Runs `open` on the trigger's tap with the trigger, the overlay host and the result label,
+// while all three are still there.
+void onTrigger(const Trigger& t, ViewController* host,
+               std::function<void(Button& source, View& over, const std::shared_ptr<Label>& result)> open)
+{
+    std::weak_ptr<Button> source = t.button;
+    std::weak_ptr<Label> result = t.result;
+    t.button->addAction(ControlEvent::TouchUpInside, [host, source, result, open = std::move(open)](Control&, ControlEvent) {
+        auto s = source.lock();
+        View* over = overlayHost(host);
+        if (s && over)
+            open(*s, *over, result.lock());
+    });
+}
+
 GallerySection editDropSection(GalleryContext& context)
 {
     auto t = makeTrigger("Enhance", context.width);
-    ViewController* host = context.host;
-    std::weak_ptr<Button> source = t.button;
-    std::weak_ptr<Label> result = t.result;
-    t.button->addAction(ControlEvent::TouchUpInside, [host, source, result](Control&, ControlEvent) {
-        auto s = source.lock();
-        View* over = overlayHost(host);
-        if (!s || !over)
-            return;
+    onTrigger(t, context.host, [](Button& source, View& over, const std::shared_ptr<Label>& result) {
         std::vector<std::string> entries = {"Fix Face", "Upscale"};
-        showEditDrop(*s, entries, reportInto(result.lock(), entries), *over);
+        showEditDrop(source, entries, reportInto(result, entries), over);
     });
     return {"EditDrop", t.block, kRowHeight};
 }
@@ -83,22 +91,15 @@ GallerySection editDropSection(GalleryContext& context)
 GallerySection discoverDropSection(GalleryContext& context)
 {
     auto t = makeTrigger("Sampler", context.width);
-    ViewController* host = context.host;
-    std::weak_ptr<Button> source = t.button;
-    std::weak_ptr<Label> result = t.result;
     auto selected = std::make_shared<int>(0);
-    t.button->addAction(ControlEvent::TouchUpInside, [host, source, result, selected](Control&, ControlEvent) {
-        auto s = source.lock();
-        View* over = overlayHost(host);
-        if (!s || !over)
-            return;
+    onTrigger(t, context.host, [selected](Button& source, View& over, const std::shared_ptr<Label>& result) {
         std::vector<std::string> entries = {"Euler a", "Euler", "DDIM", "DPM++ 2M", "LMS", "Heun"};
-        auto report = reportInto(result.lock(), entries);
-        showDiscoverDrop(*s, "SAMPLING METHOD", entries, *selected, [report, selected](int index) {
+        auto report = reportInto(result, entries);
+        showDiscoverDrop(source, "SAMPLING METHOD", entries, *selected, [report, selected](int index) {
             if (index >= 0)
                 *selected = index;
             report(index);
-        }, *over);
+        }, over);
     });
     return {"DiscoverDrop", t.block, kRowHeight};
 }
@@ -107,30 +108,20 @@ GallerySection toastSection(GalleryContext& context)
 {
     auto t = makeTrigger("Copy prompt", context.width);
     t.result->setText("Shows a toast for two seconds");
-    ViewController* host = context.host;
-    t.button->addAction(ControlEvent::TouchUpInside, [host](Control&, ControlEvent) {
-        if (View* over = overlayHost(host))
-            showToast("Copied to clipboard!", *over);
-    });
+    onTrigger(t, context.host,
+              [](Button&, View& over, const std::shared_ptr<Label>&) { showToast("Copied to clipboard!", over); });
     return {"AlertView", t.block, kRowHeight};
 }
 
 GallerySection menuDropDownSection(GalleryContext& context)
 {
     auto t = makeTrigger("Sort history", context.width);
-    ViewController* host = context.host;
-    std::weak_ptr<Button> source = t.button;
-    std::weak_ptr<Label> result = t.result;
-    t.button->addAction(ControlEvent::TouchUpInside, [host, source, result](Control&, ControlEvent) {
-        auto s = source.lock();
-        View* over = overlayHost(host);
-        if (!s || !over)
-            return;
+    onTrigger(t, context.host, [](Button& source, View& over, const std::shared_ptr<Label>& result) {
         std::vector<std::string> entries = {"Newest first", "Oldest first", "Clear filter"};
         auto menu = std::make_shared<MenuDropDown>();
         menu->title = "Sort by";
-        menu->completion = reportInto(result.lock(), entries);
-        menu->show(*over, *s, {{entries[0], {}}, {entries[1], {}}, {entries[2], iconNamed("Close")}});
+        menu->completion = reportInto(result, entries);
+        menu->show(over, source, {{entries[0], {}}, {entries[1], {}}, {entries[2], iconNamed("Close")}});
     });
     return {"MenuDropDown", t.block, kRowHeight};
 }
@@ -138,18 +129,11 @@ GallerySection menuDropDownSection(GalleryContext& context)
 GallerySection menuDropDown2Section(GalleryContext& context)
 {
     auto t = makeTrigger("More", context.width);
-    ViewController* host = context.host;
-    std::weak_ptr<Button> source = t.button;
-    std::weak_ptr<Label> result = t.result;
-    t.button->addAction(ControlEvent::TouchUpInside, [host, source, result](Control&, ControlEvent) {
-        auto s = source.lock();
-        View* over = overlayHost(host);
-        if (!s || !over)
-            return;
+    onTrigger(t, context.host, [](Button& source, View& over, const std::shared_ptr<Label>& result) {
         std::vector<std::string> entries = {"Share", "Save to Photos", "Copy prompt"};
         auto menu = std::make_shared<MenuDropDown_2>();
-        menu->completion = reportInto(result.lock(), entries);
-        menu->show(*over, *s, entries);
+        menu->completion = reportInto(result, entries);
+        menu->show(over, source, entries);
     });
     return {"MenuDropDown_2", t.block, kRowHeight};
 }
@@ -157,19 +141,14 @@ GallerySection menuDropDown2Section(GalleryContext& context)
 GallerySection alertOptionsSection(GalleryContext& context)
 {
     auto t = makeTrigger("Delete…", context.width);
-    ViewController* host = context.host;
-    std::weak_ptr<Label> result = t.result;
-    t.button->addAction(ControlEvent::TouchUpInside, [host, result](Control&, ControlEvent) {
-        View* over = overlayHost(host);
-        if (!over)
-            return;
+    onTrigger(t, context.host, [](Button&, View& over, const std::shared_ptr<Label>& result) {
         auto alert = std::make_shared<AlertOptionsView>();
         alert->title = {"Delete this picture?", std::nullopt};
         alert->descript = StringStyle{"It leaves your history for good.", std::nullopt};
         alert->options = {{"Delete", paletteColor("Sub_Red")}, {"Keep", std::nullopt}};
         alert->itemheight = 56;
-        alert->action = reportInto(result.lock(), {"Delete", "Keep"});
-        alert->show(*over);
+        alert->action = reportInto(result, {"Delete", "Keep"});
+        alert->show(over);
     });
     return {"AlertOptionsView", t.block, kRowHeight};
 }
