@@ -43,9 +43,9 @@ check-asan: deps $(ASAN_BUILD)/build.ninja
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
 
-# Until the app lands, this opens the view-layer demo window.
+# The app, on the embedded local service unless a discovery_base is configured.
 run: build
-	$(BUILD)/demo/quillmere-demo
+	$(BUILD)/quillmere
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,6 +1,6 @@
 // Fuzzy search over a long name list, as the style and colour pages run it on each key.
 
-#include "compose/FuzzyMatcher.h"
+#include "compose/catalogue/FuzzyMatcher.h"
 
 #include <benchmark/benchmark.h>
 

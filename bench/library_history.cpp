@@ -2,7 +2,7 @@
 // and 1000 entries (the cost should stay about flat, since stored pictures are not encoded
 // again), and loading 1000 entries (time and memory growth: pictures stay undecoded).
 
-#include "library/HistoryStore.h"
+#include "library/store/HistoryStore.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,11 +2,11 @@
 
 #include "service/LocalService.h"
 
-#include "library/HistoryStore.h"
+#include "library/store/HistoryStore.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
-#include "service/Model.h"
+#include "library/store/Model.h"
 #include "service/StableDiffusion.h"
 #include "service/WallTime.h"
 

@@ -1,8 +1,8 @@
 // libFuzzer entry: the data file parser must turn any bytes into a catalogue or an error,
 // never a crash, and a result it accepts must hold only lists of texts.
 
-#include "compose/Catalogue.h"
-#include "compose/FaqList.h"
+#include "compose/catalogue/Catalogue.h"
+#include "compose/catalogue/FaqList.h"
 
 #include <cstddef>
 #include <cstdint>

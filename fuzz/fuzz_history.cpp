@@ -2,7 +2,7 @@
 // any shape must load or be skipped without a crash, and every loaded entry must carry
 // settings that describe themselves.
 
-#include "library/HistoryStore.h"
+#include "library/store/HistoryStore.h"
 
 #include <cstdint>
 #include <cstdlib>

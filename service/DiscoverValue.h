@@ -3,8 +3,8 @@
 // style and colour lists, and the settings of the next generation (DiscoverValue::Value),
 // which also builds the request payload.
 
-#include "compose/Catalogue.h"
-#include "compose/Datas.h"
+#include "compose/catalogue/Catalogue.h"
+#include "compose/catalogue/Datas.h"
 #include "platform/foundation/InfoDictionary.h"
 #include "platform/graphics/Picture.h"
 

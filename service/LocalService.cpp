@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Random.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <toml++/toml.h>
 
@@ -140,10 +141,8 @@ LocalService::LocalService(Options options) : options_(std::move(options)) {}
 
 LocalService::~LocalService() { shutdown(); }
 
-Result<std::string> LocalService::launch()
+Result<int> LocalService::spawn()
 {
-    if (running())
-        return base_;
     fs::path exe = options_.executable;
     if (exe.empty()) {
         auto found = findExecutable();
@@ -209,10 +208,16 @@ Result<std::string> LocalService::launch()
     if (devnull >= 0)
         ::close(devnull);
     pid_ = pid;
+    exeText_ = exeText;
+    return out[0];
+}
 
+Result<std::string> LocalService::readListening(int fd, double timeoutSeconds, const std::string& exeText)
+{
     // Wait for the one line that says where it listens.
     std::string line;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(options_.startTimeoutSeconds);
+    std::string base;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     std::string failure;
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -220,14 +225,14 @@ Result<std::string> LocalService::launch()
             failure = "the local service did not start in time";
             break;
         }
-        pollfd p{out[0], POLLIN, 0};
+        pollfd p{fd, POLLIN, 0};
         int r = ::poll(&p, 1, int(left.count()));
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
             continue;
         char buf[256];
-        ssize_t n = ::read(out[0], buf, sizeof buf);
+        ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -242,24 +247,71 @@ Result<std::string> LocalService::launch()
         if (auto nl = line.find('\n'); nl != std::string::npos) {
             line.resize(nl);
             if (line.rfind(kListening, 0) == 0 && line.size() > std::strlen(kListening))
-                base_ = line.substr(std::strlen(kListening));
+                base = line.substr(std::strlen(kListening));
             else
                 failure = "the local service said something unexpected";
             break;
         }
     }
-    ::close(out[0]);
-    if (base_.empty()) {
-        shutdown();
+    ::close(fd);
+    if (base.empty())
         return Error{failure};
+    return base;
+}
+
+Result<std::string> LocalService::launch()
+{
+    if (running())
+        return base_;
+    auto fd = spawn();
+    if (!fd)
+        return fd.error();
+    auto base = readListening(*fd, options_.startTimeoutSeconds, exeText_);
+    if (!base) {
+        shutdown();
+        return base.error();
     }
+    base_ = *base;
     return base_;
+}
+
+void LocalService::launchInBackground(std::function<void(Result<std::string>)> done)
+{
+    if (running()) {
+        RunLoop::main().async([this, done = std::move(done)] {
+            if (!base_.empty())
+                done(base_);
+            else
+                done(Error{"the local service is still starting"});
+        });
+        return;
+    }
+    auto fd = spawn();
+    if (!fd) {
+        RunLoop::main().async([done = std::move(done), error = fd.error()] { done(error); });
+        return;
+    }
+    // Only the wait happens on the side: the child is forked here, on a thread that lives
+    // as long as the program, so it still ends with us.
+    waiter_ = std::thread([this, fd = *fd, timeout = options_.startTimeoutSeconds, exe = exeText_,
+                           done = std::move(done)]() mutable {
+        auto base = readListening(fd, timeout, exe);
+        RunLoop::main().async([this, base = std::move(base), done = std::move(done)] {
+            if (base)
+                base_ = *base;
+            else if (pid_ > 0)
+                shutdown();
+            done(base);
+        });
+    });
 }
 
 void LocalService::shutdown()
 {
-    if (pid_ <= 0)
+    if (pid_ <= 0) {
+        joinWaiter();
         return;
+    }
     ::kill(pid_, SIGTERM);
     int status = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -277,6 +329,14 @@ void LocalService::shutdown()
     }
     pid_ = -1;
     base_.clear();
+    // The child is gone, so its pipe has ended and the waiter returns.
+    joinWaiter();
+}
+
+void LocalService::joinWaiter()
+{
+    if (waiter_.joinable() && waiter_.get_id() != std::this_thread::get_id())
+        waiter_.join();
 }
 
 namespace {
@@ -292,6 +352,12 @@ Result<std::string> LocalService::start()
 {
     std::lock_guard lock(sharedMutex);
     return sharedInstance().launch();
+}
+
+void LocalService::startInBackground(std::function<void(Result<std::string>)> done)
+{
+    std::lock_guard lock(sharedMutex);
+    sharedInstance().launchInBackground(std::move(done));
 }
 
 void LocalService::stop()

@@ -6,9 +6,11 @@
 #include "platform/foundation/Result.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 
 namespace qm {
 
@@ -34,6 +36,9 @@ public:
     // Call it from a thread that lives as long as the program (the child is told to
     // end when that thread's process goes away).
     static Result<std::string> start();
+    // The same without waiting: starts the child now and tells `done`, on the main queue,
+    // where it listens or why it did not start. Call it on the main thread.
+    static void startInBackground(std::function<void(Result<std::string>)> done);
     static void stop();
 
     explicit LocalService(Options options);
@@ -42,6 +47,8 @@ public:
     LocalService& operator=(const LocalService&) = delete;
 
     Result<std::string> launch();
+    // See startInBackground.
+    void launchInBackground(std::function<void(Result<std::string>)> done);
     // SIGTERM, then waits for the child (SIGKILL after a grace period). Idempotent.
     void shutdown();
 
@@ -56,7 +63,15 @@ public:
     static std::optional<std::filesystem::path> findExecutable();
 
 private:
+    // Forks the child; answers the read end of its output.
+    Result<int> spawn();
+    // Reads the child's first line from `fd` (then closes it): where it listens.
+    static Result<std::string> readListening(int fd, double timeoutSeconds, const std::string& exeText);
+    void joinWaiter();
+
     Options options_;
+    std::string exeText_;
+    std::thread waiter_;
     pid_t pid_ = -1;
     std::string base_;
 };

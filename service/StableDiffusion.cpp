@@ -115,6 +115,16 @@ void StableDiffusion::discoverHosts()
     });
 }
 
+void StableDiffusion::setConfig(ServiceConfig config)
+{
+    config_ = std::move(config);
+    ++configVersion_;
+    secret = config_.generationKey;
+    enhanceKey = config_.toolKey;
+    hostURL.clear();
+    enhanceHostURL.clear();
+}
+
 void StableDiffusion::fetchHost(const std::string& url, bool generation)
 {
     HttpRequest request;
@@ -122,8 +132,9 @@ void StableDiffusion::fetchHost(const std::string& url, bool generation)
     request.url = url;
     request.maxBodyBytes = kMaxDiscoveryBody;
     std::weak_ptr<char> alive = alive_;
-    http_.send(std::move(request), [this, alive, generation](HttpResponse response) {
-        if (!alive.lock())
+    http_.send(std::move(request), [this, alive, generation, version = configVersion_](HttpResponse response) {
+        // An answer about the service used before setConfig says nothing about this one.
+        if (!alive.lock() || version != configVersion_)
             return;
         (generation ? hostURL : enhanceHostURL) = hostFromAnswer(response);
     });

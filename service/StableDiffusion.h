@@ -9,6 +9,7 @@
 #include "platform/graphics/Picture.h"
 #include "platform/net/HttpClient.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,6 +62,9 @@ public:
 
     // Asks both discovery addresses again; the first call also starts the retry timer.
     void discoverHosts();
+    // Points the client at another service (the embedded one, once it listens): new keys,
+    // new discovery addresses, hosts forgotten until the retry timer finds them again.
+    void setConfig(ServiceConfig config);
     static bool isKnownHost(std::string_view host) { return host.size() >= kKnownHostLength; }
     bool hostsKnown() const { return isKnownHost(hostURL) && isKnownHost(enhanceHostURL); }
     // What a discovery answer stores: the body, with "https://" in front unless it
@@ -95,6 +99,7 @@ private:
     ServiceConfig config_;
     HttpClient& http_;
     std::shared_ptr<Timer> timer_;
+    uint64_t configVersion_ = 0;
     // Answers that arrive after this client is gone find the token expired.
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

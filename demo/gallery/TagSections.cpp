@@ -1,6 +1,6 @@
 #include "demo/gallery/TagSections.h"
 
-#include "compose/Catalogue.h"
+#include "compose/catalogue/Catalogue.h"
 #include "platform/graphics/FontTable.h"
 #include "platform/graphics/Palette.h"
 #include "ui/tags/TextCollection.h"

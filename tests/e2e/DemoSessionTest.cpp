@@ -3,7 +3,7 @@
 #include "platform/graphics/Geometry.h"
 #include "tests/support/TestSupport.h"
 
-#include "tests/e2e/DemoProcess.h"
+#include "tests/e2e/DriverProcess.h"
 
 #include <cairo.h>
 

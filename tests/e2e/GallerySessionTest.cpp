@@ -2,7 +2,7 @@
 // overlay opens from its block and, where it should, closes on the first outside touch.
 
 #include "platform/graphics/Geometry.h"
-#include "tests/e2e/DemoProcess.h"
+#include "tests/e2e/DriverProcess.h"
 
 #include <gtest/gtest.h>
 

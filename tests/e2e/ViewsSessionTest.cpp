@@ -2,7 +2,7 @@
 // fling through a long list, and an alert that asks for text.
 
 #include "platform/graphics/Geometry.h"
-#include "tests/e2e/DemoProcess.h"
+#include "tests/e2e/DriverProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,2 +1,5 @@
-# The session drives the demo executable; build it first.
-add_dependencies(${target_name} quillmere-demo)
+# The sessions drive the demo, the app and (through the app) the local service; build them first.
+add_dependencies(${target_name} quillmere-demo quillmere-service)
+if(TARGET quillmere)
+  add_dependencies(${target_name} quillmere)
+endif()

@@ -1,0 +1,331 @@
+#include "library/store/HistoryStore.h"
+
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "library/store/Model.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+using HistoryMap = DiscoverValue::HistoryMap;
+using Value = DiscoverValue::Value;
+
+Picture solid(double w, double h, double gray = 0.5)
+{
+    return Picture::draw(Size{w, h}, 1.0, [gray](cairo_t* cr) {
+        cairo_set_source_rgb(cr, gray, 0.3, 1 - gray);
+        cairo_paint(cr);
+    });
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::set<std::string> filesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+DiscoverValue::HistoryItem makeItem(const std::string& prompt, bool withInput, double gray = 0.5)
+{
+    auto value = std::make_shared<Value>();
+    value->setPrompt(prompt);
+    value->seedNumber = 4711;
+    value->step = 40;
+    value->imageStrength = 0.8;
+    value->imageSize.first->indexSelect = 2;
+    value->imageSize.second->indexSelect = 1;
+    if (withInput)
+        value->imageInput = solid(20, 10, gray);
+    return {solid(32, 24, gray), value};
+}
+
+int postsOf(std::string_view name, const std::function<void()>& body)
+{
+    int count = 0;
+    auto token = NotificationCenter::defaultCenter().addObserver(std::string(name), [&](const Notification&) { ++count; });
+    body();
+    return count;
+}
+
+class HistoryStoreTest : public ::testing::Test {
+protected:
+    fs::path folder() const { return dir.path() / "docs" / "Quillmere" / "ArtImages"; }
+    DefaultsValue::List storedRecords() const
+    {
+        return defaults.listValue(HistoryStore::kDefaultsKey).value_or(DefaultsValue::List{});
+    }
+    DefaultsValue::Dictionary record(const std::string& id, const std::string& out, const std::string& in)
+    {
+        return DefaultsValue::Dictionary{
+            {"id", id},          {"outputImage", out}, {"inputImage", in}, {"prompt", "p " + id},
+            {"strength", 0.4},   {"scale", 9},         {"num_inference_steps", 25},
+            {"seed", 12},        {"scheduler", "ddim"}, {"width", 384},     {"height", 320},
+        };
+    }
+    void writePicture(const std::string& name, double gray = 0.5)
+    {
+        ASSERT_TRUE(solid(16, 16, gray).writeJPEG(folder() / name));
+    }
+
+    test::TempDir dir;
+    UserDefaults defaults{dir.path() / "defaults.json"};
+    HistoryStore store{folder(), defaults};
+};
+
+TEST_F(HistoryStoreTest, NothingStoredLoadsEmptyAndOnlyMakesTheFolders)
+{
+    EXPECT_TRUE(store.loadHistory().empty());
+    EXPECT_TRUE(fs::is_directory(folder()));
+    EXPECT_TRUE(filesIn(folder()).empty());
+    EXPECT_FALSE(defaults.value(HistoryStore::kDefaultsKey));
+}
+
+TEST_F(HistoryStoreTest, SavesTheRecordFormatAndLoadsItBackLazily)
+{
+    HistoryMap history;
+    history.emplace("1700000000.5", makeItem("with input", true, 0.2));
+    history.emplace("1700000001.25", makeItem("no input", false, 0.7));
+    ASSERT_TRUE(store.saveHistory(history));
+
+    const std::regex uuidName("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\.jpeg$");
+    auto records = storedRecords();
+    ASSERT_EQ(records.size(), 2u);
+    std::set<std::string> expectedFiles;
+    for (const auto& entry : records) {
+        const auto& r = *entry.asDictionary();
+        std::set<std::string> keys;
+        for (const auto& [key, _] : r)
+            keys.insert(key);
+        EXPECT_EQ(keys, (std::set<std::string>{"id", "outputImage", "inputImage", "prompt", "strength", "scale",
+                                               "num_inference_steps", "seed", "scheduler", "width", "height"}));
+        EXPECT_TRUE(r.at("strength").isReal());
+        for (const char* whole : {"scale", "num_inference_steps", "seed", "width", "height"})
+            EXPECT_TRUE(r.at(whole).isInteger()) << whole;
+        EXPECT_EQ(*r.at("width").asInteger(), 384);
+        EXPECT_EQ(*r.at("height").asInteger(), 320);
+        const std::string& out = *r.at("outputImage").asString();
+        const std::string& in = *r.at("inputImage").asString();
+        EXPECT_TRUE(std::regex_match(out, uuidName)) << out;
+        EXPECT_TRUE(std::regex_match(in, uuidName)) << in;
+        expectedFiles.insert(out);
+        if (*r.at("id").asString() == "1700000000.5")
+            expectedFiles.insert(in);
+        else
+            EXPECT_FALSE(fs::exists(folder() / in)) << "the input name is reserved, no file";
+    }
+    EXPECT_EQ(filesIn(folder()), expectedFiles);
+
+    HistoryMap loaded = store.loadHistory();
+    ASSERT_EQ(loaded.size(), 2u);
+    for (const auto& [id, item] : history) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(loaded.contains(id));
+        const auto& back = loaded.at(id);
+        EXPECT_EQ(back.value->info().second, item.value->info().second);
+        EXPECT_EQ(back.image.size(), item.image.size());
+        EXPECT_FALSE(back.image.isDecoded()) << "pixels are read on first use";
+        EXPECT_EQ(back.value->imageInput.has_value(), item.value->imageInput.has_value());
+    }
+    auto px = loaded.at("1700000000.5").value->imageInput->pixel(3, 3);
+    EXPECT_NEAR(px.r, 51, 3);
+}
+
+TEST_F(HistoryStoreTest, LoadingSkipsWhatItCannotUse)
+{
+    writePicture("out-a.jpeg");
+    writePicture("out-b.jpeg", 0.9);
+    writePicture("in-a.jpeg");
+    std::ofstream(folder() / "broken.jpeg") << "not a picture";
+
+    auto seedAsText = record("seed-text", "out-a.jpeg", "x");
+    seedAsText["seed"] = "12";
+    auto noScheduler = record("no-scheduler", "out-a.jpeg", "x");
+    noScheduler.erase("scheduler");
+    auto realScale = record("real-scale", "out-a.jpeg", "x");
+    realScale["scale"] = 9.0;
+    auto wholeStrength = record("whole-strength", "out-a.jpeg", "in-a.jpeg");
+    wholeStrength["strength"] = 1;
+    auto oddSize = record("odd-size", "out-a.jpeg", "missing.jpeg");
+    oddSize["width"] = 384.2;
+    oddSize["height"] = 300;
+
+    DefaultsValue::List list{
+        seedAsText,
+        noScheduler,
+        realScale,
+        record("output-gone", "gone.jpeg", "in-a.jpeg"),
+        record("escapes", "../../defaults.json", "x"),
+        record("undecodable", "broken.jpeg", "broken.jpeg"),
+        wholeStrength,
+        oddSize,
+        record("twice", "out-a.jpeg", "x"),
+        record("twice", "out-b.jpeg", "x"),
+    };
+    ASSERT_TRUE(defaults.set(std::string(HistoryStore::kDefaultsKey), list));
+
+    int posts = 0;
+    HistoryMap loaded;
+    posts = postsOf(PROMPT_CHANGE_NOTIFICATION, [&] { loaded = store.loadHistory(); });
+    std::set<std::string> ids;
+    for (const auto& [id, _] : loaded)
+        ids.insert(id);
+    EXPECT_EQ(ids, (std::set<std::string>{"undecodable", "whole-strength", "odd-size", "twice"}));
+    // The prompt is assigned for every well-formed record, before its files are looked at.
+    EXPECT_EQ(posts, 7);
+
+    EXPECT_TRUE(loaded.at("undecodable").image.isEmpty());
+    EXPECT_FALSE(loaded.at("undecodable").value->imageInput) << "an input that does not decode is none";
+    EXPECT_EQ(loaded.at("whole-strength").value->imageStrength, 1.0);
+    EXPECT_TRUE(loaded.at("whole-strength").value->imageInput);
+    const auto& odd = *loaded.at("odd-size").value;
+    EXPECT_EQ(odd.selectedWidth(), 384);
+    EXPECT_EQ(odd.selectedHeight(), 256) << "nothing within 0.5 of 300: the first entry";
+    EXPECT_FALSE(odd.imageInput);
+    EXPECT_NEAR(loaded.at("twice").image.pixel(1, 1).r, 230, 3) << "the later record wins";
+    const auto& v = *loaded.at("twice").value;
+    EXPECT_EQ(v.prompt(), "p twice");
+    EXPECT_EQ(v.promptStrength, 9);
+    EXPECT_EQ(v.step, 25);
+    EXPECT_EQ(v.seedNumber, 12);
+    EXPECT_EQ(v.sampling, "ddim");
+    EXPECT_EQ(v.imageStrength, 0.4);
+
+    // Anything that is not a list of records loads as nothing.
+    ASSERT_TRUE(defaults.set(std::string(HistoryStore::kDefaultsKey), DefaultsValue::List{record("a", "out-a.jpeg", "x"), 3}));
+    EXPECT_TRUE(store.loadHistory().empty());
+    ASSERT_TRUE(defaults.set(std::string(HistoryStore::kDefaultsKey), "historyData"));
+    EXPECT_TRUE(store.loadHistory().empty());
+}
+
+TEST_F(HistoryStoreTest, SavingDeletesOnlyUnreferencedFiles)
+{
+    HistoryMap history;
+    history.emplace("1", makeItem("one", true));
+    history.emplace("2", makeItem("two", false));
+    ASSERT_TRUE(store.saveHistory(history));
+    std::ofstream(folder() / "by-hand.txt") << "stray";
+    fs::create_directory(folder() / "sub");
+
+    HistoryMap loaded = store.loadHistory();
+    const auto kept = filesIn(folder());
+    // A record whose output file vanished disappears at the next load and save.
+    fs::remove(*loaded.at("2").image.sourcePath());
+    loaded = store.loadHistory();
+    ASSERT_EQ(loaded.size(), 1u);
+    ASSERT_TRUE(store.saveHistory(loaded));
+    EXPECT_EQ(storedRecords().size(), 1u);
+    auto files = filesIn(folder());
+    EXPECT_FALSE(files.contains("by-hand.txt"));
+    EXPECT_TRUE(files.contains("sub")) << "folders are not files";
+    files.erase("sub");
+    auto r = *storedRecords()[0].asDictionary();
+    EXPECT_EQ(files, (std::set<std::string>{*r.at("outputImage").asString(), *r.at("inputImage").asString()}));
+}
+
+TEST_F(HistoryStoreTest, UnchangedPicturesKeepTheirFilesAndBytes)
+{
+    HistoryMap history;
+    history.emplace("1", makeItem("one", true));
+    ASSERT_TRUE(store.saveHistory(history));
+    auto first = *storedRecords()[0].asDictionary();
+    const std::string outName = *first.at("outputImage").asString();
+    const std::string inName = *first.at("inputImage").asString();
+    const std::string outBytes = readFile(folder() / outName);
+    const auto outTime = fs::last_write_time(folder() / outName);
+
+    // The same in-memory picture saved again is not encoded again.
+    ASSERT_TRUE(store.saveHistory(history));
+    EXPECT_EQ(*storedRecords()[0].asDictionary()->at("outputImage").asString(), outName);
+    EXPECT_EQ(fs::last_write_time(folder() / outName), outTime);
+
+    // Nor is a picture read back from its file, when a new result joins it.
+    HistoryMap loaded = store.loadHistory();
+    loaded.emplace("2", makeItem("two", false, 0.9));
+    ASSERT_TRUE(store.saveHistory(loaded));
+    auto records = storedRecords();
+    ASSERT_EQ(records.size(), 2u);
+    for (const auto& entry : records) {
+        const auto& r = *entry.asDictionary();
+        if (*r.at("id").asString() != "1")
+            continue;
+        EXPECT_EQ(*r.at("outputImage").asString(), outName);
+        EXPECT_EQ(*r.at("inputImage").asString(), inName);
+    }
+    EXPECT_EQ(readFile(folder() / outName), outBytes);
+    EXPECT_EQ(fs::last_write_time(folder() / outName), outTime);
+    EXPECT_FALSE(loaded.at("1").image.isDecoded()) << "saving did not need the pixels";
+}
+
+TEST_F(HistoryStoreTest, AFailedListWriteLosesNothing)
+{
+    HistoryMap history;
+    history.emplace("1", makeItem("one", false));
+    ASSERT_TRUE(store.saveHistory(history));
+    const auto before = filesIn(folder());
+    const auto storedBefore = storedRecords();
+
+    // The process "dies" between writing the pictures and storing the list.
+    defaults.setWriter([](const fs::path&, std::string_view) { return Status(Error{"disk full"}); });
+    history.emplace("2", makeItem("two", true, 0.1));
+    EXPECT_FALSE(store.saveHistory(history));
+    EXPECT_EQ(storedRecords(), storedBefore);
+    for (const auto& name : before)
+        EXPECT_TRUE(fs::exists(folder() / name)) << name;
+    UserDefaults reopened(dir.path() / "defaults.json");
+    HistoryStore restarted(folder(), reopened);
+    HistoryMap afterCrash = restarted.loadHistory();
+    ASSERT_EQ(afterCrash.size(), 1u);
+    EXPECT_EQ(afterCrash.at("1").image.size(), (Size{32, 24}));
+    EXPECT_TRUE(afterCrash.at("1").image.bitmap() != nullptr);
+
+    // Once the store works again, the next save keeps the files it already wrote.
+    defaults.setWriter([](const fs::path& path, std::string_view bytes) { return writeFileAtomically(path, bytes); });
+    const auto orphans = filesIn(folder());
+    ASSERT_TRUE(store.saveHistory(history));
+    EXPECT_EQ(storedRecords().size(), 2u);
+    EXPECT_EQ(filesIn(folder()), orphans) << "nothing re-encoded, nothing stray";
+}
+
+TEST_F(HistoryStoreTest, FirstChangeOnlySetsUpLaterChangesSaveAndPostOnce)
+{
+    Model model(Catalogue(), store, dir.path());
+    auto& history = model.discover->historyInfo;
+    int posts = postsOf(HistoryStore::kUpdateNotification, [&] { history.assign(store.loadHistory()); });
+    EXPECT_EQ(posts, 0);
+    EXPECT_TRUE(store.isSetUp());
+    EXPECT_FALSE(defaults.value(HistoryStore::kDefaultsKey)) << "the first change writes nothing";
+
+    posts = postsOf(HistoryStore::kUpdateNotification, [&] { history.assign(store.loadHistory()); });
+    EXPECT_EQ(posts, 1);
+    ASSERT_TRUE(defaults.listValue(HistoryStore::kDefaultsKey));
+    EXPECT_TRUE(storedRecords().empty()) << "an empty history is stored as an empty list";
+
+    posts = postsOf(HistoryStore::kUpdateNotification, [&] { history.insert("42.5", makeItem("kept", false)); });
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(storedRecords().size(), 1u);
+    posts = postsOf(HistoryStore::kUpdateNotification, [&] { history.remove("42.5"); });
+    EXPECT_EQ(posts, 1);
+    EXPECT_TRUE(storedRecords().empty());
+    EXPECT_TRUE(filesIn(folder()).empty());
+}
+
+} // namespace
+} // namespace qm
