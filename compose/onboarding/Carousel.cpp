@@ -72,6 +72,8 @@ void Carousel::centre(int item)
     layoutIfNeeded();
     if (auto attributes = layoutAttributesForItem({0, item}))
         setContentOffset(clampedOffset({attributes->frame.midX() - bounds().size.width / 2, 0}));
+    // The cells around the new offset exist before anything is drawn.
+    layoutIfNeeded();
 }
 
 void Carousel::layoutSubviews()
