@@ -114,10 +114,12 @@ double DiscoverFAQsLayout::arrangedHeight(const View& view) const
 
 double DiscoverFAQsLayout::preferredContentHeight(double) const
 {
-    // Every row closed; the sheet gives no more than the window has.
+    // Every row closed, and room for answers to open without the sheet changing size; the
+    // sheet gives no more than the window has, and the rest scrolls.
     const double rows = static_cast<double>(rows_.size());
-    return 2 * kListInsetY + rows * (FaqRowView::kHeaderHeight + kDividerHeight) +
-           std::max(0.0, 2 * rows - 1) * kRowSpacing;
+    const double closed = 2 * kListInsetY + rows * (FaqRowView::kHeaderHeight + kDividerHeight) +
+                          std::max(0.0, 2 * rows - 1) * kRowSpacing;
+    return std::max(closed + kAnswerRoom, kLeastHeight);
 }
 
 void DiscoverFAQsLayout::layoutContent(const Rect& b)

@@ -50,6 +50,8 @@ public:
     static constexpr double kListInsetX = 16;
     static constexpr double kListInsetY = 28;
     static constexpr double kRowSpacing = 16;
+    static constexpr double kAnswerRoom = 240;
+    static constexpr double kLeastHeight = 420;
 
     DiscoverFAQsLayout(std::string identifier, std::string title);
 

@@ -91,7 +91,9 @@ void DiscoverPopPageCell::setSelected(bool selected)
         applySelection(selected);
         return;
     }
-    View::animate(kSelectionDuration, 0, 1.0, 0, AnimationOptions{}, [&] { applySelection(selected); });
+    AnimationOptions options;
+    options.allowUserInteraction = true; // a quick second tap unpicks
+    View::animate(kSelectionDuration, 0, 1.0, 0, options, [&] { applySelection(selected); });
 }
 
 void DiscoverPopPageCell::applySelection(bool selected)

@@ -14,9 +14,12 @@ namespace {
 constexpr double kFlashDuration = 0.2;
 constexpr double kRelayoutDuration = 0.25;
 
+// Quick picks and a Clear right after them must not fall on a view that is still moving.
 void spring(double seconds, const std::function<void()>& changes, std::function<void(bool)> completion = {})
 {
-    View::animate(seconds, 0, 1.0, 0, AnimationOptions{}, changes, std::move(completion));
+    AnimationOptions options;
+    options.allowUserInteraction = true;
+    View::animate(seconds, 0, 1.0, 0, options, changes, std::move(completion));
 }
 } // namespace
 

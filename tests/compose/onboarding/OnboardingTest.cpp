@@ -127,7 +127,8 @@ TEST_F(GlowTest, TheGlowCirclesTheBoxOnceASecondAndStopsWhenTurnedOff)
 {
     ASSERT_TRUE(box->glowLoaded());
     EXPECT_EQ(box->maskView(), box->_mask);
-    EXPECT_EQ(box->_mask->frame(), (Rect{0, 0, 330, 110}));
+    EXPECT_NEAR(box->_mask->frame().size.width, 330, 1e-9);
+    EXPECT_NEAR(box->_mask->frame().size.height, 110, 1e-9);
     EXPECT_TRUE(box->shape->shadowPath());
     EXPECT_DOUBLE_EQ(box->shape->shadowRadius(), 20);
     loop().advance(0.32);

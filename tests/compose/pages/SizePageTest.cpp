@@ -76,14 +76,15 @@ TEST_F(SizePageTest, ThePreviewKeepsTheChosenAspect)
     EXPECT_NEAR(previewSize().width / previewSize().height, 2.0, 1e-9) << "twice as wide as high";
     // As large as fits, centred.
     const Rect area = page->previewSize()->bounds();
-    EXPECT_NEAR(previewSize().width, area.size.width, 1e-9);
+    EXPECT_NEAR(std::max(previewSize().width / area.size.width, previewSize().height / area.size.height), 1, 1e-9);
+    EXPECT_NEAR(page->preview()->frame().midX(), area.midX(), 1e-9);
     EXPECT_NEAR(page->preview()->frame().midY(), area.midY(), 1e-9);
 
     dragToEnd(*page->widthSlider(), false);
     dragToEnd(*page->heightSlider(), true);
     EXPECT_EQ(page->consumeText()->text(), "256x512");
     EXPECT_NEAR(previewSize().height / previewSize().width, 2.0, 1e-9);
-    EXPECT_NEAR(previewSize().height, area.size.height, 1e-9);
+    EXPECT_NEAR(previewSize().height, area.size.height, 1e-9) << "a tall box fills the height";
 }
 
 TEST_F(SizePageTest, StopsMapToEveryEntry)

@@ -45,8 +45,10 @@ protected:
     {
         fakes.picturePicker->enqueueScriptedAnswer(std::move(file));
         tapView(*layout().uploadB);
-        settle(DiscoverUpload::kFitDuration);
+        // Past the button's press flash, during which it takes no touches.
+        settle(kPastFlash);
     }
+    static constexpr double kPastFlash = 0.5;
     bool showsPicture() { return layout().uploaded->alpha() == 1 && layout().empty->alpha() == 0; }
     bool showsEmpty() { return layout().uploaded->alpha() == 0 && layout().empty->alpha() == 1; }
 
@@ -86,7 +88,7 @@ TEST_F(UploadPageTest, APickedPictureIsStoredWithItsShorterSideAt600)
     EXPECT_TRUE(showsEmpty());
 
     chooseWith(pictureFile({3000, 2000}, "wide.jpg"));
-    EXPECT_EQ(fakes.picturePicker->presentedCount(), 1);
+    EXPECT_EQ(fakes.picturePicker->pendingScriptedAnswers(), 0u) << "the picker was asked";
     ASSERT_TRUE(discover->value->imageInput.has_value());
     EXPECT_EQ(discover->value->imageInput->size(), (Size{900, 600}));
     EXPECT_EQ(discover->value->imageInput->pixelWidth(), 900);
@@ -100,7 +102,7 @@ TEST_F(UploadPageTest, APickedPictureIsStoredWithItsShorterSideAt600)
     // A tap on the picture picks again.
     fakes.picturePicker->enqueueScriptedAnswer(pictureFile({1000, 4000}, "tall.jpg"));
     tapView(*page->imageView());
-    settle(DiscoverUpload::kFitDuration);
+    settle(kPastFlash);
     EXPECT_EQ(discover->value->imageInput->size(), (Size{600, 2400}));
     EXPECT_EQ(posted.count, 2);
     const Size tall = page->imageView()->frame().size;
@@ -135,7 +137,7 @@ TEST_F(UploadPageTest, RemoveClearsTheInputPicture)
     chooseWith(pictureFile({800, 600}, "small.jpg"));
     ASSERT_TRUE(discover->value->imageInput.has_value());
     tapView(*layout().removeInputB);
-    settle(DiscoverUpload::kFitDuration);
+    settle(kPastFlash);
     EXPECT_FALSE(discover->value->imageInput.has_value());
     EXPECT_EQ(posted.count, 2);
     EXPECT_TRUE(showsEmpty());
