@@ -9,6 +9,7 @@ namespace qm {
 
 namespace {
 constexpr double kMargin = 24;
+constexpr double kMiddleShare = 0.7; // of the width, for the middle sample at most
 } // namespace
 
 OnboardingLayout::OnboardingLayout(std::vector<CarouselEntry> samples)
@@ -42,8 +43,11 @@ void OnboardingLayout::layoutSubviews()
     const Rect b = bounds();
     const EdgeInsets safe = safeAreaInsets();
     const double usable = b.size.height - safe.top - safe.bottom;
-    const double top = safe.top + 16;
-    carousel->setFrame({0, top, b.size.width, std::max(0.0, usable * 0.6 - 16)});
+    // The upper 60 % holds the carousel; on a wide window its height is capped so the
+    // neighbours of the middle sample still peek in at the sides.
+    const double region = std::max(0.0, usable * 0.6 - 16);
+    const double height = std::min(region, kMiddleShare * b.size.width * 300 / 226);
+    carousel->setFrame({0, safe.top + 16 + (region - height) / 2, b.size.width, height});
 
     const double textWidth = std::max(0.0, b.size.width - 2 * kMargin);
     const double pillTop = b.size.height - safe.bottom - kMargin - PrimaryPill::kHeight;

@@ -74,6 +74,7 @@ DiscoverFAQsLayout::DiscoverFAQsLayout(std::string identifier, std::string title
     scroll->showsVerticalScrollIndicator = false;
     scroll->showsHorizontalScrollIndicator = false;
     scroll->alwaysBounceVertical = true;
+    scroll->setClipsToBounds(true);
     stack->setAxis(StackView::Axis::Vertical);
     stack->setSpacing(kRowSpacing);
     stack->measure = [this](const View& view) { return Size{rowWidth(), arrangedHeight(view)}; };
