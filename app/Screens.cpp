@@ -1,10 +1,17 @@
 #include "app/Screens.h"
 
 #include "app/loading/LoadingViewController.h"
+#include "compose/pages/DiscoverColors.h"
+#include "compose/pages/DiscoverFAQs.h"
+#include "compose/pages/DiscoverGuides.h"
+#include "compose/pages/DiscoverImageSize.h"
+#include "compose/pages/DiscoverStyle.h"
+#include "compose/pages/DiscoverUpload.h"
 #include "library/store/HistoryStore.h"
 #include "library/store/Model.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/Artwork.h"
+#include "platform/graphics/PictureOperations.h"
 #include "platform/views/NavigationController.h"
 #include "platform/window/SystemServices.h"
 #include "results/flow/OpenSingleResult.h"
@@ -47,12 +54,23 @@ std::shared_ptr<NavigationController> overCurrent(std::shared_ptr<ViewController
 void registerScreens()
 {
     add(loading, [] { return std::make_shared<LoadingViewController>(); });
+
     add(resultGen, [] { return makeResult(); });
     add(resultNavi, [] { return overCurrent(makeResult()); });
     add(sampleNavi, [] { return overCurrent(std::make_shared<OpenSample>(viewerContext())); });
     add(ratingView, [] {
         return std::make_shared<RatingViewController>(UX::shared(), UserDefaults::standard(), SystemServices::shared());
     });
+
+    add(style, [] { return std::make_shared<DiscoverStyle>(Model::shared().discover->styles); });
+    add(colors, [] { return std::make_shared<DiscoverColors>(Model::shared().discover->colors); });
+    add(imageSize, [] { return std::make_shared<DiscoverImageSize>(Model::shared().discover); });
+    add(upload, [] {
+        return std::make_shared<DiscoverUpload>(Model::shared().discover, SystemServices::shared(),
+                                                PartialConvolution::shared());
+    });
+    add(faqs, [] { return std::make_shared<DiscoverFAQs>(Model::shared()); });
+    add(guides, [] { return std::make_shared<DiscoverGuides>(Model::shared()); });
 }
 
 std::shared_ptr<ViewController> instantiate(ScreenId id)

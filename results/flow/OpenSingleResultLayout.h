@@ -4,6 +4,7 @@
 // Keep pill; in the onboarding a Done pill instead) and the Cancel pill of a generation.
 // Both bars slide away by their margins while a picture is coming.
 
+#include "compose/onboarding/PrimaryPill.h"
 #include "platform/views/LayoutValue.h"
 #include "results/viewer/OpenerLayout.h"
 

@@ -3,6 +3,7 @@
 // edge, and a "Block" card in the middle with the step's title and subtitle, the step's
 // controls (three faces; "Write to us"; "Rate Quillmere") and "Not now" under them.
 
+#include "compose/onboarding/PrimaryPill.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/views/BlurView.h"
 #include "platform/views/Button.h"

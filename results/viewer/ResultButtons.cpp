@@ -72,21 +72,6 @@ void CaptionIconButton::stateDidChange()
     caption_->setAlpha(alpha);
 }
 
-PrimaryPill::PrimaryPill(std::string title)
-{
-    setFrame({0, 0, 120, kHeight});
-    setTitle(std::move(title));
-    setFont(FontTable::shared().font("Gelion-SemiBold", 16));
-    setTitleColor(paletteColor("White"));
-    setCornerRadius(kHeight / 2);
-    setGradientStart(paletteColor("Gradient_1"));
-    setGradientEnd(paletteColor("Gradient_2"));
-    // Left to right.
-    gradient().setStartPoint({0, 0.5});
-    gradient().setEndPoint({1, 0.5});
-    setHighLightColor(paletteColor("Gray30"));
-}
-
 SecondaryPill::SecondaryPill(std::string title)
 {
     setFrame({0, 0, 120, kHeight});

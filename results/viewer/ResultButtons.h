@@ -1,6 +1,7 @@
 #pragma once
 // The buttons of the picture screens: round icon buttons that sit over pictures, tool
-// buttons with an icon over a caption, and the primary and secondary pills.
+// buttons with an icon over a caption, and the secondary pill (the primary one is shared:
+// compose/onboarding/PrimaryPill.h).
 
 #include "platform/views/Button.h"
 #include "platform/views/Control.h"
@@ -48,13 +49,6 @@ protected:
 private:
     std::shared_ptr<Label> caption_;
     std::shared_ptr<ImageView> icon_;
-};
-
-// The one primary action of a screen: a 52-point pill in the accent gradient.
-class PrimaryPill : public CustomButton {
-public:
-    static constexpr double kHeight = 52;
-    explicit PrimaryPill(std::string title);
 };
 
 // A secondary action: a 40-point "Block 2" pill framed in "Stroke".
