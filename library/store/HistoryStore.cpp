@@ -75,6 +75,7 @@ DiscoverValue::HistoryMap HistoryStore::loadHistory() const
 {
     std::error_code ec;
     fs::create_directories(folder_, ec);
+    forgetDecodedPictures();
 
     DiscoverValue::HistoryMap history;
     auto stored = defaults_.listValue(kDefaultsKey);
@@ -111,17 +112,48 @@ DiscoverValue::HistoryMap HistoryStore::loadHistory() const
         value->imageSize.first->indexSelect = loadedSelection(*value->imageSize.first, *width);
         value->imageSize.second->indexSelect = loadedSelection(*value->imageSize.second, *height);
 
+        // An input that does not decode is none: a request must never upload a blank
+        // picture in its place. Its pixels stay in the file until used.
         if (isPlainFileName(*inputName) && isReadableFile(folder_ / *inputName)) {
-            if (auto input = Picture::fromFile(folder_ / *inputName))
-                value->imageInput = *input;
+            auto input = Picture::decodeFile(folder_ / *inputName);
+            if (input && !input->isEmpty())
+                if (auto lazy = Picture::fromFile(folder_ / *inputName))
+                    value->imageInput = watched(*lazy, *inputName);
         }
 
         if (!isPlainFileName(*outputName) || !isReadableFile(folder_ / *outputName))
             continue;
         auto output = Picture::fromFile(folder_ / *outputName);
-        history.insert_or_assign(*id, DiscoverValue::HistoryItem{output ? *output : Picture(), std::move(value)});
+        history.insert_or_assign(*id, DiscoverValue::HistoryItem{output ? watched(*output, *outputName) : Picture(),
+                                                                 std::move(value)});
     }
     return history;
+}
+
+Picture HistoryStore::watched(Picture picture, const std::string& fileName) const
+{
+    if (!picture.isDecoded())
+        lazyPictures_[fileName].push_back(picture);
+    return picture;
+}
+
+void HistoryStore::keepPixelsOf(const std::string& fileName)
+{
+    auto it = lazyPictures_.find(fileName);
+    if (it == lazyPictures_.end())
+        return;
+    for (const auto& picture : it->second)
+        (void)picture.bitmap();
+    lazyPictures_.erase(it);
+}
+
+void HistoryStore::forgetDecodedPictures() const
+{
+    for (auto it = lazyPictures_.begin(); it != lazyPictures_.end();) {
+        auto& pictures = it->second;
+        std::erase_if(pictures, [](const Picture& p) { return p.isDecoded(); });
+        it = pictures.empty() ? lazyPictures_.erase(it) : std::next(it);
+    }
 }
 
 std::string HistoryStore::fileNameFor(const Picture& picture, std::vector<std::pair<Picture, std::string>>& written)
@@ -187,8 +219,9 @@ Status HistoryStore::saveHistory(const DiscoverValue::HistoryMap& history)
     return stored;
 }
 
-void HistoryStore::removeUnreferencedFiles(const std::set<std::string, std::less<>>& referenced) const
+void HistoryStore::removeUnreferencedFiles(const std::set<std::string, std::less<>>& referenced)
 {
+    forgetDecodedPictures();
     std::error_code ec;
     fs::directory_iterator it(folder_, ec);
     if (ec)
@@ -199,8 +232,10 @@ void HistoryStore::removeUnreferencedFiles(const std::set<std::string, std::less
             stray.push_back(file.path());
     }
     for (const auto& path : stray) {
-        if (!fs::is_directory(path, ec))
-            fs::remove(path, ec);
+        if (fs::is_directory(path, ec))
+            continue;
+        keepPixelsOf(path.filename().string());
+        fs::remove(path, ec);
     }
 }
 

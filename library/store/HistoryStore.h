@@ -8,6 +8,7 @@
 #include "service/DiscoverValue.h"
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -33,12 +34,14 @@ public:
     UserDefaults& defaults() const { return defaults_; }
 
     // Reads the stored records. Malformed records and records whose output file cannot
-    // be read are skipped; pictures are read lazily, on first use.
+    // be read are skipped. Output pictures are read lazily, on first use; input pictures
+    // are decoded now, so a corrupt one loads as none.
     DiscoverValue::HistoryMap loadHistory() const;
 
     // Stores the whole map. Pictures that already have a file in the picture folder keep
     // it; only new pictures are encoded, under fresh UUID names. Unreferenced files are
-    // deleted only after the new list has been stored.
+    // deleted only after the new list has been stored, and a loaded picture that still
+    // reads such a file takes its pixels into memory first.
     Status saveHistory(const DiscoverValue::HistoryMap& history);
 
     // The change hook: the first change of a run only marks the history as set up; every
@@ -51,7 +54,13 @@ public:
 
 private:
     std::string fileNameFor(const Picture& picture, std::vector<std::pair<Picture, std::string>>& written);
-    void removeUnreferencedFiles(const std::set<std::string, std::less<>>& referenced) const;
+    void removeUnreferencedFiles(const std::set<std::string, std::less<>>& referenced);
+    // A picture read lazily from `fileName` in the picture folder, watched until its
+    // pixels are in memory.
+    Picture watched(Picture picture, const std::string& fileName) const;
+    // Decodes every watched picture of `fileName` before its file goes away.
+    void keepPixelsOf(const std::string& fileName);
+    void forgetDecodedPictures() const;
 
     std::filesystem::path folder_;
     UserDefaults& defaults_;
@@ -59,6 +68,10 @@ private:
     // Pictures this store encoded itself and the names they were written under, so a
     // picture that came from the network is written once, not at every save.
     std::vector<std::pair<Picture, std::string>> written_;
+    // Lazily read pictures handed out by loadHistory whose pixels still live only in their
+    // file, by file name: a copy may outlive its record (an input taken by `apply`), so
+    // the clean-up must not pull the file from under it.
+    mutable std::map<std::string, std::vector<Picture>, std::less<>> lazyPictures_;
 };
 
 } // namespace qm
