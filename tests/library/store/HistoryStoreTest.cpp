@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <span>
@@ -398,6 +399,75 @@ TEST_F(HistoryStoreTest, AFailedListWriteLosesNothing)
     ASSERT_TRUE(store.saveHistory(history));
     EXPECT_EQ(storedRecords().size(), 2u);
     EXPECT_EQ(filesIn(folder()), orphans) << "nothing re-encoded, nothing stray";
+}
+
+TEST_F(HistoryStoreTest, ReloadingHandsOutTheLastLoadWithoutTheDiskUntilTheNextSave)
+{
+    HistoryMap history;
+    history.emplace("1", makeItem("one", true, 0.2));
+    history.emplace("2", makeItem("two", false, 0.9));
+    ASSERT_TRUE(store.saveHistory(history));
+    HistoryMap loaded = store.loadHistory();
+
+    // Changed behind the store's back: a reload still gives what was loaded.
+    const auto storedBefore = storedRecords();
+    ASSERT_TRUE(defaults.set(std::string(HistoryStore::kDefaultsKey), DefaultsValue::List{}));
+    HistoryMap again;
+    int posts = postsOf(PROMPT_CHANGE_NOTIFICATION, [&] { again = store.reloadHistory(); });
+    EXPECT_EQ(posts, 2) << "announced once per record, as loading does";
+    ASSERT_EQ(again.size(), 2u);
+    for (const auto& [id, item] : loaded) {
+        SCOPED_TRACE(id);
+        const auto& back = again.at(id);
+        EXPECT_NE(back.value.get(), item.value.get()) << "fresh settings objects";
+        EXPECT_EQ(back.value->info().second, item.value->info().second);
+        EXPECT_TRUE(back.image.isSameAs(item.image));
+        EXPECT_EQ(back.value->imageInput.has_value(), item.value->imageInput.has_value());
+    }
+    ASSERT_TRUE(defaults.set(std::string(HistoryStore::kDefaultsKey), storedBefore));
+
+    // After a save the disk is read again.
+    again.erase("2");
+    ASSERT_TRUE(store.saveHistory(again));
+    ASSERT_TRUE(defaults.set(std::string(HistoryStore::kDefaultsKey), DefaultsValue::List{}));
+    EXPECT_TRUE(store.reloadHistory().empty());
+}
+
+TEST_F(HistoryStoreTest, StartUpReadsTheHistoryOnceAndStoresWhatItFound)
+{
+    HistoryMap history;
+    history.emplace("1", makeItem("one", true, 0.2));
+    history.emplace("2", makeItem("two", false, 0.9));
+    ASSERT_TRUE(store.saveHistory(history));
+    const auto before = storedRecords();
+    const auto filesBefore = filesIn(folder());
+
+    UserDefaults reopened(dir.path() / "defaults.json");
+    HistoryStore launched(folder(), reopened);
+    Artwork artwork(dir.path());
+    Model model(Catalogue(), launched, artwork); // the one read
+    auto& info = model.discover->historyInfo;
+    // Files gone after the first read show that the later assignments do not read again.
+    fs::rename(folder(), dir.path() / "away");
+    int updates = postsOf(HistoryStore::kUpdateNotification, [&] { info.assign(launched.reloadHistory()); });
+    EXPECT_EQ(updates, 0);
+    EXPECT_EQ(info.size(), 2u);
+    fs::rename(dir.path() / "away", folder());
+    int prompts = 0;
+    updates = postsOf(HistoryStore::kUpdateNotification, [&] {
+        prompts = postsOf(PROMPT_CHANGE_NOTIFICATION, [&] { info.assign(launched.reloadHistory()); });
+    });
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(prompts, 2);
+    // The save that follows keeps every name and file: nothing new is written.
+    auto byId = [](const DefaultsValue::List& list) {
+        std::map<std::string, DefaultsValue> out;
+        for (const auto& r : list)
+            out.emplace(*r.asDictionary()->at("id").asString(), r);
+        return out;
+    };
+    EXPECT_EQ(byId(reopened.listValue(HistoryStore::kDefaultsKey).value_or(DefaultsValue::List{})), byId(before));
+    EXPECT_EQ(filesIn(folder()), filesBefore);
 }
 
 TEST_F(HistoryStoreTest, FirstChangeOnlySetsUpLaterChangesSaveAndPostOnce)
