@@ -1,6 +1,7 @@
 #include "cli/Arguments.h"
 
 #include "service/DiscoverValue.h"
+#include "service/TextCheck.h"
 
 #include <algorithm>
 #include <charconv>
@@ -130,6 +131,11 @@ Result<Arguments> parseGenerate(const Args& args)
     }
     if (!havePrompt)
         return Error{"generate needs a PROMPT"};
+    // The service reads JSON, which carries only UTF-8 text.
+    if (!isValidUtf8(a.prompt))
+        return Error{"the prompt is not valid UTF-8 text"};
+    if (a.sampler && !isValidUtf8(*a.sampler))
+        return Error{"the sampler name is not valid UTF-8 text"};
     if (a.output.empty())
         return Error{"generate needs -o OUT"};
     if (a.width.has_value() != a.height.has_value())

@@ -327,6 +327,23 @@ TEST_F(CliTest, ToolsSendThePictureAndWriteTheAnswer)
     EXPECT_EQ(noPicture.code, 4) << "the fake has no /restore_face: its 404 page is no picture";
 }
 
+TEST_F(CliTest, APromptThatIsNotUtf8IsAUsageErrorAndSendsNothing)
+{
+    const std::string out = (dir.path() / "o.jpeg").string();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"generate", "caf\xE9", "-o", out},
+          std::vector<std::string>{"generate", "ok \xE2\x82", "-o", out, "--quick"},
+          std::vector<std::string>{"generate", "fine", "-o", out, "--sampler", "k_\xFFlms"}}) {
+        SCOPED_TRACE(args[1]);
+        Outcome r = run(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find("not valid UTF-8"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(out));
+    }
+    EXPECT_EQ(server.requestCount(), 0u) << "not even discovery";
+}
+
 TEST_F(CliTest, BadFilesAndUsage)
 {
     const std::string out = (dir.path() / "o.jpeg").string();
