@@ -48,7 +48,9 @@ Result<RgbImage> decodePicture(std::string_view bytes)
     return out;
 }
 
-std::string encodeJpeg(const RgbImage& image)
+namespace {
+
+SurfaceHandle surfaceOf(const RgbImage& image)
 {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
     SurfaceHandle handle(s);
@@ -62,10 +64,29 @@ std::string encodeJpeg(const RgbImage& image)
             row[x] = 0xff000000u | uint32_t(in[x * 3]) << 16 | uint32_t(in[x * 3 + 1]) << 8 | in[x * 3 + 2];
     }
     cairo_surface_mark_dirty(s);
-    auto jpeg = encodeJPEG(s, kAnswerQuality);
+    return handle;
+}
+
+} // namespace
+
+std::string encodeJpeg(const RgbImage& image)
+{
+    if (image.empty())
+        return {};
+    auto jpeg = encodeJPEG(surfaceOf(image).get(), kAnswerQuality);
     if (!jpeg)
         return {};
     return std::string(jpeg->begin(), jpeg->end());
+}
+
+std::string encodePng(const RgbImage& image)
+{
+    if (image.empty())
+        return {};
+    auto png = encodePNG(surfaceOf(image).get());
+    if (!png)
+        return {};
+    return std::string(png->begin(), png->end());
 }
 
 } // namespace qm::server

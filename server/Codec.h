@@ -15,5 +15,7 @@ Result<RgbImage> decodePicture(std::string_view bytes);
 
 // Empty only when the picture is empty.
 std::string encodeJpeg(const RgbImage& image);
+// Lossless, for masks handed on to another server.
+std::string encodePng(const RgbImage& image);
 
 } // namespace qm::server
