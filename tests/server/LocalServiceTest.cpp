@@ -161,3 +161,32 @@ TEST_F(LocalServiceTest, ServiceRefusesToStartWithoutKeys)
     EXPECT_EQ(output.find(std::string(64, 'b')), std::string::npos) << "a key was printed";
     EXPECT_EQ(output.find("listening"), std::string::npos);
 }
+
+TEST_F(LocalServiceTest, StartsInTheBackgroundAndReportsOnTheMainQueue)
+{
+    LocalService service(options);
+    std::optional<Result<std::string>> reported;
+    service.launchInBackground([&](Result<std::string> base) { reported = std::move(base); });
+    // The child is forked at once; where it listens arrives later, through the main queue.
+    EXPECT_TRUE(service.running());
+    EXPECT_TRUE(service.baseAddress().empty());
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return reported.has_value(); }, 20));
+    ASSERT_TRUE(reported->ok()) << reported->error().message;
+    EXPECT_EQ(reported->value().rfind("http://127.0.0.1:", 0), 0u);
+    EXPECT_EQ(service.baseAddress(), reported->value());
+    service.shutdown();
+    EXPECT_FALSE(service.running());
+}
+
+TEST_F(LocalServiceTest, BackgroundStartOfAProgramThatSaysNothingReportsWhy)
+{
+    options.executable = "/bin/true";
+    LocalService service(options);
+    std::optional<Result<std::string>> reported;
+    service.launchInBackground([&](Result<std::string> base) { reported = std::move(base); });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return reported.has_value(); }, 20));
+    ASSERT_FALSE(reported->ok());
+    EXPECT_NE(reported->error().message.find("stopped before it was ready"), std::string::npos)
+        << reported->error().message;
+    EXPECT_FALSE(service.running());
+}
