@@ -3,6 +3,7 @@
 #include "platform/graphics/ImageCodec.h"
 
 #include <cairo.h>
+#include <turbojpeg.h>
 
 #include <cstring>
 
@@ -23,6 +24,25 @@ Result<RgbImage> decodePicture(std::string_view bytes)
         return Error{"not a picture"};
     if (!pictureDimensionsAllowed(header->width, header->height))
         return Error{"picture too large"};
+    // Upright JPEG, the usual upload, decodes straight into RGB without a second buffer.
+    if (header->format == ImageFormat::jpeg && header->orientation == 1) {
+        tjhandle tj = tjInitDecompress();
+        int w = 0, h = 0, subsampling = 0, colorspace = 0;
+        bool ok = tj && tjDecompressHeader3(tj, data.data(), static_cast<unsigned long>(data.size()), &w, &h,
+                                            &subsampling, &colorspace) == 0 &&
+                  w == header->width && h == header->height;
+        RgbImage out;
+        if (ok) {
+            out = RgbImage(w, h);
+            ok = tjDecompress2(tj, data.data(), static_cast<unsigned long>(data.size()), out.pixels.data(), w, w * 3,
+                               h, TJPF_RGB, TJFLAG_LIMITSCANS) == 0;
+        }
+        if (tj)
+            tjDestroy(tj);
+        if (ok)
+            return out;
+        // Anything turbojpeg refuses goes through the general decoder below.
+    }
     auto surface = decodeImage(data);
     if (!surface)
         return Error{"not a picture"};

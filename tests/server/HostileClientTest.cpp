@@ -139,6 +139,7 @@ TEST_F(HostileProcessTest, EndlessBodiesAndManyRangesStayWithinTheMemoryBound)
         EXPECT_FALSE(res->headers.count("content-range"));
         EXPECT_TRUE(decodePicture(res->body).ok());
     }
+    RecordProperty("peak_resident_mib", std::to_string(service.peakResidentBytes() / MiB));
     EXPECT_LT(service.peakResidentBytes(), 100 * MiB);
 }
 
@@ -190,6 +191,7 @@ TEST_F(HostileProcessTest, HugePicturesAreRefusedAndToolWorkIsBounded)
         }));
     for (auto& a : answers)
         EXPECT_EQ(a.get(), 200);
+    RecordProperty("peak_resident_mib", std::to_string(service.peakResidentBytes() / MiB));
     EXPECT_LT(service.peakResidentBytes(), 600 * MiB);
 }
 
@@ -212,11 +214,11 @@ TEST_F(HostileClientTest, IdleAndSlowClientsDoNotDelayOthers)
     const std::string partial = txt2imgRequest("never finished", 512);
     for (int i = 0; i < 10; ++i) {
         slow.push_back(std::make_unique<RawSocket>(port));
-        ASSERT_TRUE(slow.back()->send(partial.substr(0, 40 + size_t(i) * 100))); // a head, or part of a body
+        ASSERT_TRUE(slow.back()->send(partial.substr(0, 40 + size_t(i) * 60))); // a head, or part of a body
     }
     // Drip one more byte into each slow client around the request being timed.
     for (size_t i = 0; i < slow.size(); ++i)
-        ASSERT_TRUE(slow[i]->send(partial.substr(40 + i * 100, 1)));
+        ASSERT_TRUE(slow[i]->send(partial.substr(40 + i * 60, 1)));
     const double loaded = timed();
     EXPECT_LT(loaded, normal + 1.0) << "normal " << normal << " s";
     for (auto& s : idle)
@@ -304,8 +306,9 @@ TEST_F(HostileClientTest, PipelinedRequestsAreAnsweredInOrder)
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, e.status);
         EXPECT_EQ(res->headers["content-type"], e.type);
-        if (e.side)
+        if (e.side) {
             EXPECT_EQ(decodePicture(res->body)->width, e.side);
+        }
     }
     EXPECT_FALSE(s.readable(0));
 }

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -79,9 +80,7 @@ bool RawSocket::closedWithin(double seconds)
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!closed_) {
         double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
-        if (left <= 0)
-            return false;
-        if (!fill(left) && !closed_)
+        if (!fill(std::max(0.0, left)) && !closed_)
             return false;
     }
     return true;
