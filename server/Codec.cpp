@@ -15,6 +15,12 @@ constexpr int kAnswerQuality = 95;
 
 } // namespace
 
+bool refusedAsTooLarge(const Error& headerError)
+{
+    const std::string& why = headerError.message;
+    return why.size() >= 9 && why.compare(why.size() - 9, 9, "too large") == 0;
+}
+
 Result<RgbImage> decodePicture(std::string_view bytes)
 {
     std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

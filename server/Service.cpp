@@ -274,8 +274,7 @@ struct Service::Impl final : HttpHandler {
         std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(part->content.data()), part->content.size());
         auto header = readImageHeader(bytes);
         if (!header) {
-            const std::string& why = header.error().message;
-            if (why.size() >= 9 && why.compare(why.size() - 9, 9, "too large") == 0)
+            if (refusedAsTooLarge(header.error()))
                 return Rejection{413, std::string("\"") + name + "\": picture too large"};
             return Rejection{400, std::string("\"") + name + "\": not a picture"};
         }

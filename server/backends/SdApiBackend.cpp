@@ -221,6 +221,8 @@ Outcome<RgbImage> answerPicture(const json& text, const char* where)
         return failure(std::string("backend picture in ") + where + " is not base64");
     std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
     auto header = readImageHeader(data);
+    if (!header && refusedAsTooLarge(header.error()))
+        return failure(std::string("backend picture in ") + where + " is too large");
     if (!header)
         return failure(std::string("backend picture in ") + where + " is not a picture");
     if (header->width > kMaxOutputSide || header->height > kMaxOutputSide)
