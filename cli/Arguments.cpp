@@ -15,7 +15,8 @@ const char* const kUsageText =
     "       quillmere-cli upscale IN -o OUT\n"
     "       quillmere-cli fix-face IN -o OUT\n"
     "       quillmere-cli remove-object IN --mask MASK -o OUT\n"
-    "       quillmere-cli history list [--json] | show ID [--json] | export DIR | delete ID\n";
+    "       quillmere-cli history list [--json] | show ID [--json] | export DIR | delete ID\n"
+    "       quillmere-cli status\n";
 
 namespace {
 
@@ -230,6 +231,13 @@ Result<Arguments> parseArguments(const std::vector<std::string>& args)
         return parseTool(args, Command::removeObject);
     if (command == "history")
         return parseHistory(args);
+    if (command == "status") {
+        if (args.size() != 1)
+            return Error{"status takes no arguments"};
+        Arguments a;
+        a.command = Command::status;
+        return a;
+    }
     return Error{"unknown command " + command};
 }
 
