@@ -496,7 +496,7 @@ TEST_F(HistoryStoreTest, FirstChangeOnlySetsUpLaterChangesSaveAndPostOnce)
 
 TEST_F(HistoryStoreTest, TheHookKeepsHowItsLastSaveEnded)
 {
-    Model model(Catalogue(), store, dir.path());
+    Model model(Catalogue(), store);
     auto& history = model.discover->historyInfo;
     history.assign({});
     EXPECT_TRUE(store.lastSaveStatus().ok()) << "nothing saved yet";
