@@ -496,7 +496,8 @@ TEST_F(HistoryStoreTest, FirstChangeOnlySetsUpLaterChangesSaveAndPostOnce)
 
 TEST_F(HistoryStoreTest, TheHookKeepsHowItsLastSaveEnded)
 {
-    Model model(Catalogue(), store);
+    Artwork artwork(dir.path());
+    Model model(Catalogue(), store, artwork);
     auto& history = model.discover->historyInfo;
     history.assign({});
     EXPECT_TRUE(store.lastSaveStatus().ok()) << "nothing saved yet";
