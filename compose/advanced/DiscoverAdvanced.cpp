@@ -89,7 +89,7 @@ TextField* DiscoverAdvanced::seedNumber() const { return layout() ? layout()->se
 ImageView* DiscoverAdvanced::imageInput() const { return layout() ? layout()->uploadRow->picture.get() : nullptr; }
 SwitchGradient* DiscoverAdvanced::seedSwicth() const { return layout() ? layout()->seedSwitch.get() : nullptr; }
 ImageView* DiscoverAdvanced::close_back() const { return layout() ? layout()->backB->imageView().get() : nullptr; }
-Label* DiscoverAdvanced::continue_apply() const { return layout() ? layout()->continueB->titleLabel().get() : nullptr; }
+Label* DiscoverAdvanced::continue_apply() const { return layout() ? layout()->continueB->titleLabel.get() : nullptr; }
 View* DiscoverAdvanced::editingView() const { return layout(); }
 
 TextCollection* DiscoverAdvanced::keywords(int row) const
@@ -186,7 +186,7 @@ void DiscoverAdvanced::showPresentedLook()
     const bool onItsOwn = !navigationController();
     DiscoverAdvancedLayout& l = *layout();
     l.backB->setImage(Icons::shared().named(onItsOwn ? "Close" : "Back", {24, 24}, 2));
-    l.continueB->setTitle(onItsOwn ? "Apply" : "Continue");
+    l.continueB->titleLabel->setText(onItsOwn ? "Apply" : "Continue");
 }
 
 void DiscoverAdvanced::refreshControls()

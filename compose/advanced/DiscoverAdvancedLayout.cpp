@@ -14,7 +14,6 @@ constexpr double kBoxPadding = 14;
 constexpr double kButtonSide = 40;
 constexpr double kGap = 12;
 constexpr double kRowGap = 8;
-constexpr double kPrimaryHeight = 52;
 constexpr double kSwitchWidth = 51, kSwitchHeight = 31;
 
 std::shared_ptr<TextCollection> chipRow(const std::string& identifier)
@@ -50,7 +49,7 @@ DiscoverAdvancedLayout::DiscoverAdvancedLayout()
       sizeRow(std::make_shared<OptionRow>("Size", "sizeRow")),
       uploadRow(std::make_shared<OptionRow>("Input picture", "uploadRow", true)), seedRow(std::make_shared<View>()),
       seedNumber(std::make_shared<TextField>()), seedSwitch(std::make_shared<SwitchGradient>()),
-      seedSwitchCaption(std::make_shared<Label>()), continueB(makePrimaryButton("Continue", "continueB")),
+      seedSwitchCaption(std::make_shared<Label>()), continueB(std::make_shared<PrimaryPill>("Continue")),
       seedBox_(std::make_shared<BoxGradient>()), seedTitle_(std::make_shared<Label>())
 {
     setRestorationIdentifier("advanced");
@@ -128,6 +127,7 @@ DiscoverAdvancedLayout::DiscoverAdvancedLayout()
     viewToScroll->addSubview(options);
 
     addSubview(scrollV);
+    continueB->setRestorationIdentifier("continueB");
     addSubview(continueB);
     bar->setBackgroundColor(paletteColor("Black"));
     bar->setRestorationIdentifier("bar");
@@ -191,7 +191,8 @@ void DiscoverAdvancedLayout::layoutSubviews()
     guidesB->setFrame({width - kMargin - kButtonSide, backB->frame().y(), kButtonSide, kButtonSide});
     titleLabel->setFrame({backB->frame().maxX() + 8, safe.top, width - 2 * (backB->frame().maxX() + 8), kBarHeight});
 
-    continueB->setFrame({kMargin, b.height() - safe.bottom - kMargin - kPrimaryHeight, width - 2 * kMargin, kPrimaryHeight});
+    continueB->setFrame({kMargin, b.height() - safe.bottom - kMargin - PrimaryPill::kHeight, width - 2 * kMargin,
+                         PrimaryPill::kHeight});
     const double top = bar->frame().maxY();
     scrollV->setFrame({0, top, width, std::max(0.0, continueB->frame().minY() - 8 - top)});
     layoutForm(width);

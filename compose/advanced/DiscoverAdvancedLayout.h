@@ -7,6 +7,7 @@
 #include "compose/advanced/OptionRow.h"
 #include "compose/editing/PromptBox.h"
 #include "compose/editing/PromptControls.h"
+#include "compose/onboarding/PrimaryPill.h"
 #include "platform/views/LayoutValue.h"
 #include "platform/views/StackView.h"
 #include "platform/views/TextField.h"
@@ -49,7 +50,7 @@ public:
     const std::shared_ptr<TextField> seedNumber;
     const std::shared_ptr<SwitchGradient> seedSwitch;
     const std::shared_ptr<Label> seedSwitchCaption;
-    const std::shared_ptr<PromptButton> continueB; // its title label reads "Continue" or "Apply"
+    const std::shared_ptr<PrimaryPill> continueB; // its title reads "Continue" or "Apply"
 
     // Room under the last row.
     LayoutValue stackMarginBot{this, "stackMarginBot", 24};

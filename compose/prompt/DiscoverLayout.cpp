@@ -107,7 +107,7 @@ DiscoverLayout::DiscoverLayout()
       wordsCount(std::make_shared<Label>()), clearWordsB(makeIconButton("Trash", "clearWordsB")),
       ideasB(makeIconButton("Dice", "ideasB")), keywordsCol(std::make_shared<TextCollection>()),
       advancedB(makePillButton("Advanced", "Adjust", "advancedB")),
-      styleB(makePillButton("Styles", "Palette", "styleB")), createB(makePrimaryButton("Create", "createB")),
+      styleB(makePillButton("Styles", "Palette", "styleB")), createB(std::make_shared<PrimaryPill>("Create")),
       pageTabs(std::make_shared<TabStack>()), indicatorLine(std::make_shared<IndicatorLine>())
 {
     setRestorationIdentifier("discover");
@@ -167,6 +167,7 @@ DiscoverLayout::DiscoverLayout()
     keywordsCol->setTintColorNegative(paletteColor("Gray70"));
     promptView->addSubview(keywordsCol);
 
+    createB->setRestorationIdentifier("createB");
     promptView->addSubview(advancedB);
     promptView->addSubview(styleB);
     promptView->addSubview(createB);
@@ -214,9 +215,9 @@ void DiscoverLayout::layoutPanel(double width)
     advancedB->setFrame({kMargin, rowY + 6, advancedWidth, 40});
     styleB->setFrame({advancedB->frame().maxX() + 8, rowY + 6, styleWidth, 40});
     const double createX = styleB->frame().maxX() + 8;
-    createB->setFrame({createX, rowY, kMargin + inner - createX, 52});
+    createB->setFrame({createX, rowY, kMargin + inner - createX, PrimaryPill::kHeight});
 
-    pageTabs->setFrame({0, rowY + 52 + kGap, width, kTabsHeight});
+    pageTabs->setFrame({0, rowY + PrimaryPill::kHeight + kGap, width, kTabsHeight});
     const double half = width / 2;
     const double lineWidth = std::max(24.0, half - 2 * 32);
     indicatorLine->setFrame({indicatorLineMargin + (half - lineWidth) / 2, pageTabs->frame().maxY() - 3, lineWidth, 3});

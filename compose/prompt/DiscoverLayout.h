@@ -6,6 +6,7 @@
 
 #include "compose/editing/PromptBox.h"
 #include "compose/editing/PromptControls.h"
+#include "compose/onboarding/PrimaryPill.h"
 #include "platform/views/ImageView.h"
 #include "platform/views/Label.h"
 #include "platform/views/LayoutValue.h"
@@ -54,7 +55,7 @@ public:
     const std::shared_ptr<TextCollection> keywordsCol;
     const std::shared_ptr<PromptButton> advancedB;
     const std::shared_ptr<PromptButton> styleB;
-    const std::shared_ptr<PromptButton> createB;
+    const std::shared_ptr<PrimaryPill> createB;
     const std::shared_ptr<UIStackViewHighlight> pageTabs; // "discoverPages": "page0", "page1"
     const std::shared_ptr<View> indicatorLine;
 
