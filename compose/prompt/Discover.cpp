@@ -203,10 +203,13 @@ void Discover::applyPanelInsets()
 void Discover::promptChange()
 {
     const std::string p = settings().prompt();
-    showInDisplay(p);
+    // A keystroke has shown its text already; laying 500 characters out again costs a frame.
+    if (!displayShows(p)) {
+        showInDisplay(p);
+        applyDisplayColours(!p.empty());
+    }
     if (TextView* input = searchTextOnEdit(); input && input->text() != p)
         input->setText(p);
-    applyDisplayColours(!p.empty());
     updateCounter(promptLength(p));
     promptPanelLayout();
 }

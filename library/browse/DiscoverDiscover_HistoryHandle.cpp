@@ -103,7 +103,10 @@ void DiscoverDiscover_HistoryHandle::loadImage(ImageCollection& grid, int row, I
         // The card's picture is 16 points narrower than the card.
         pixelWidth = int(std::ceil((masonry->width - 16) * scale));
     }
-    imageView.setImage(pictures_ ? pictures_->forCard(r->picture, pixelWidth) : r->picture);
+    if (pictures_)
+        pictures_->show(r->picture, pixelWidth, imageView);
+    else
+        imageView.setImage(r->picture);
 }
 
 void DiscoverDiscover_HistoryHandle::configureCell(ImageCollection&, int row, ImageCollectionCell& cell)

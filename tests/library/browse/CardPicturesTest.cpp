@@ -1,10 +1,14 @@
-// Card pictures: scaled copies at the card's pixel width, kept for recent cards only.
+// Card pictures: copies scaled to the card's pixel width, made off the main thread, shown
+// when they arrive, and kept for recent cards only.
 
 #include "library/browse/CardPictures.h"
 
+#include "platform/views/ImageView.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <deque>
 
 namespace qm {
 namespace {
@@ -39,28 +43,86 @@ TEST(CardPictures, ScalesWiderPicturesToTheCardKeepingTheirShapeAndSize)
     EXPECT_TRUE(CardPictures::scaled(Picture(), 100).isEmpty());
 }
 
-TEST(CardPictures, DecodesFilePicturesIntoACopyAndKeepsOnlyRecentCards)
+// Background jobs held until the test runs them.
+class HeldJobsTest : public test::VirtualClockTest {
+protected:
+    std::deque<std::function<void()>> jobs;
+    std::shared_ptr<CardPictures> cards(size_t capacity)
+    {
+        return std::make_shared<CardPictures>(capacity, [this](std::function<void()> job) { jobs.push_back(std::move(job)); });
+    }
+    void runJobs()
+    {
+        while (!jobs.empty()) {
+            auto job = std::move(jobs.front());
+            jobs.pop_front();
+            job();
+        }
+        loop().drain();
+    }
+};
+
+TEST_F(HeldJobsTest, ACardShowsItsCopyWhenItArrivesAndAgainAtOnce)
 {
     test::TempDir dir;
-    std::vector<Picture> files;
-    for (int i = 0; i < 4; ++i) {
-        auto path = dir.path() / ("p" + std::to_string(i) + ".jpeg");
-        ASSERT_TRUE(gradientPicture({256, 256}).writeJPEG(path));
-        auto picture = Picture::fromFile(path);
-        ASSERT_TRUE(picture);
-        files.push_back(*picture);
-    }
-    CardPictures cards(2);
-    Picture first = cards.forCard(files[0], 64);
-    EXPECT_EQ(first.pixelWidth(), 64);
-    EXPECT_FALSE(files[0].isDecoded()) << "the history's picture stays undecoded";
-    EXPECT_TRUE(cards.forCard(files[0], 64).isSameAs(first)) << "a card shown again reuses its copy";
-    EXPECT_FALSE(cards.forCard(files[0], 128).isSameAs(first)) << "another width is another copy";
+    auto path = dir.path() / "kept.jpeg";
+    ASSERT_TRUE(gradientPicture({256, 256}).writeJPEG(path));
+    Picture kept = *Picture::fromFile(path);
+    auto pictures = cards(4);
+    auto view = std::make_shared<ImageView>();
 
-    cards.forCard(files[1], 64);
-    cards.forCard(files[2], 64);
-    EXPECT_EQ(cards.size(), 2u);
-    EXPECT_FALSE(cards.forCard(files[0], 64).isSameAs(first)) << "the oldest copy was let go";
+    pictures->show(kept, 64, *view);
+    EXPECT_TRUE(view->image().isEmpty()) << "nothing until the copy is made";
+    EXPECT_EQ(pictures->inFlight(), 1u);
+    // A second card with the same picture waits for the same copy.
+    auto twin = std::make_shared<ImageView>();
+    pictures->show(kept, 64, *twin);
+    EXPECT_EQ(jobs.size(), 1u);
+    runJobs();
+    EXPECT_EQ(view->image().pixelWidth(), 64);
+    EXPECT_TRUE(twin->image().isSameAs(view->image()));
+    EXPECT_FALSE(kept.isDecoded()) << "the history's picture stays undecoded";
+
+    // Shown again: the kept copy, at once.
+    auto again = std::make_shared<ImageView>();
+    pictures->show(kept, 64, *again);
+    EXPECT_TRUE(jobs.empty());
+    EXPECT_TRUE(again->image().isSameAs(view->image()));
+    // A picture that needs no scaling shows as it is.
+    Picture small = gradientPicture({32, 32});
+    pictures->show(small, 64, *again);
+    EXPECT_TRUE(again->image().isSameAs(small));
+}
+
+TEST_F(HeldJobsTest, AReusedCardKeepsItsNewPictureAndOnlyRecentCopiesAreKept)
+{
+    std::vector<Picture> pictures;
+    for (int i = 0; i < 4; ++i)
+        pictures.push_back(gradientPicture({200, 100.0 + i}));
+    auto store = cards(2);
+    auto card = std::make_shared<ImageView>();
+    store->show(pictures[0], 50, *card);
+    // The card is reused for another row before the first copy arrives.
+    store->show(pictures[1], 50, *card);
+    runJobs();
+    EXPECT_EQ(card->image().size(), pictures[1].size());
+
+    auto other = std::make_shared<ImageView>();
+    store->show(pictures[2], 50, *other);
+    store->show(pictures[3], 50, *other);
+    runJobs();
+    EXPECT_EQ(store->size(), 2u);
+    EXPECT_FALSE(store->kept(pictures[0], 50)) << "the oldest copies were let go";
+    EXPECT_TRUE(store->kept(pictures[3], 50));
+}
+
+TEST_F(HeldJobsTest, CopiesArriveFromTheBackgroundThread)
+{
+    auto pictures = std::make_shared<CardPictures>();
+    auto view = std::make_shared<ImageView>();
+    pictures->show(gradientPicture({300, 300}), 120, *view);
+    ASSERT_TRUE(loop().runUntil([&] { return !view->image().isEmpty(); }, 10));
+    EXPECT_EQ(view->image().pixelWidth(), 120);
 }
 
 } // namespace

@@ -159,9 +159,10 @@ TEST_F(HandleGridTest, HistoryCardsCarryTheirIdsAndShowPicturesAtCardSize)
     EXPECT_EQ(first->labels[1]->text(), "Size: 512x512");
 
     const double cardWidth = static_cast<ImageCollectionLayout&>(screen->grid->layout()).width;
-    const Picture& shownPicture = first->imgV->image();
-    EXPECT_EQ(shownPicture.pixelWidth(), int(std::ceil((cardWidth - 16) * 2)));
-    EXPECT_EQ(shownPicture.size(), (Size{512, 512}));
+    const int cardPixels = int(std::ceil((cardWidth - 16) * 2));
+    // The copy is made in the background and shown when it arrives.
+    ASSERT_TRUE(loop().runUntil([&] { return first->imgV->image().pixelWidth() == cardPixels; }, 10));
+    EXPECT_EQ(first->imgV->image().size(), (Size{512, 512}));
     // The kept picture itself was never decoded for the grid.
     const Picture& kept = model->discover->historyInfo.find("1700000000.25")->image;
     EXPECT_FALSE(kept.isDecoded());
