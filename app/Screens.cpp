@@ -1,12 +1,14 @@
 #include "app/Screens.h"
 
 #include "app/loading/LoadingViewController.h"
+#include "compose/advanced/DiscoverAdvanced.h"
 #include "compose/pages/DiscoverColors.h"
 #include "compose/pages/DiscoverFAQs.h"
 #include "compose/pages/DiscoverGuides.h"
 #include "compose/pages/DiscoverImageSize.h"
 #include "compose/pages/DiscoverStyle.h"
 #include "compose/pages/DiscoverUpload.h"
+#include "compose/prompt/Discover.h"
 #include "library/store/HistoryStore.h"
 #include "library/store/Model.h"
 #include "platform/foundation/Paths.h"
@@ -54,6 +56,15 @@ std::shared_ptr<NavigationController> overCurrent(std::shared_ptr<ViewController
 void registerScreens()
 {
     add(loading, [] { return std::make_shared<LoadingViewController>(); });
+    add(discover, [] {
+        return std::make_shared<Discover>(Discover::Shared{Model::shared(), Catalogue::shared(), SystemServices::shared(),
+                                                           UserDefaults::standard(), Artwork::shared(),
+                                                           ResultRoute::flow()});
+    });
+    add(advanced, [] {
+        return std::make_shared<DiscoverAdvanced>(
+            DiscoverAdvanced::Shared{Model::shared(), Catalogue::shared(), SystemServices::shared(), ResultRoute::flow()});
+    });
 
     add(resultGen, [] { return makeResult(); });
     add(resultNavi, [] { return overCurrent(makeResult()); });

@@ -66,6 +66,15 @@ void DiscoverSearchDelegate::showInDisplay(const std::string& text)
     display->refreshGradient();
 }
 
+bool DiscoverSearchDelegate::displayShows(const std::string& text) const
+{
+    TextViewGradient* display = searchTextField();
+    if (!display || displayShowsPlaceholder_ != text.empty())
+        return false;
+    const bool coloured = display->textColor() == Color::white();
+    return (text.empty() ? display->text() == kPromptPlaceholder && !coloured : display->text() == text && coloured);
+}
+
 void DiscoverSearchDelegate::applyDisplayColours(bool hasPrompt)
 {
     TextViewGradient* display = searchTextField();

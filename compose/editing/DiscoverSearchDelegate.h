@@ -101,6 +101,9 @@ public:
     // The display shows `text`, or the placeholder when it is empty, and refreshes its
     // gradient; colours are left alone.
     void showInDisplay(const std::string& text);
+    // Whether the display shows `text` as the prompt (or the placeholder for an empty one),
+    // in the colours that go with it.
+    bool displayShows(const std::string& text) const;
     // Prompt colours (gradient text) or the placeholder's grey.
     void applyDisplayColours(bool hasPrompt);
     // The editing view lays itself out in the 0.25 s spring.

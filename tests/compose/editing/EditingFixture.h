@@ -5,6 +5,7 @@
 #include "app/Notifications.h"
 #include "compose/editing/DiscoverSearchDelegate.h"
 #include "compose/editing/KeyboardBar.h"
+#include "platform/graphics/Artwork.h"
 #include "platform/views/Label.h"
 #include "platform/views/TextInputRouting.h"
 #include "platform/views/TextView.h"
@@ -113,7 +114,7 @@ protected:
     void open(Variant variant = Variant::promptScreen, Catalogue::Lists lists = defaultLists())
     {
         catalogue = std::make_unique<Catalogue>(std::move(lists));
-        model = std::make_shared<DiscoverValue>(*catalogue, DiscoverValue::HistoryMap{}, nullptr);
+        model = std::make_shared<DiscoverValue>(*catalogue, DiscoverValue::HistoryMap{}, nullptr, artwork);
         DiscoverSearchDelegate::Sources sources;
         sources.model = model;
         sources.catalogue = catalogue.get();
@@ -166,6 +167,7 @@ protected:
     std::shared_ptr<DiscoverValue> model;
     std::shared_ptr<EditingScreen> screen;
     std::deque<uint32_t> draws;
+    Artwork artwork{std::filesystem::temp_directory_path() / "quillmere-no-artwork"};
 };
 
 // `n` copies of `cluster`.
