@@ -1,6 +1,8 @@
 #include "app/Screens.h"
 
+#include "app/OnboardingNavigationViewController.h"
 #include "app/loading/LoadingViewController.h"
+#include "compose/onboarding/Onboarding.h"
 #include "compose/pages/DiscoverColors.h"
 #include "compose/pages/DiscoverFAQs.h"
 #include "compose/pages/DiscoverGuides.h"
@@ -8,6 +10,8 @@
 #include "compose/pages/DiscoverStyle.h"
 #include "compose/pages/DiscoverUpload.h"
 #include "library/store/Model.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Artwork.h"
 #include "platform/graphics/PictureOperations.h"
 #include "platform/window/SystemServices.h"
 
@@ -36,6 +40,12 @@ void registerScreens()
     });
     add(faqs, [] { return std::make_shared<DiscoverFAQs>(Model::shared()); });
     add(guides, [] { return std::make_shared<DiscoverGuides>(Model::shared()); });
+
+    add(onboarding1, [] {
+        auto first = std::make_shared<Onboarding>(Onboarding::samples(Artwork::shared()), SystemServices::shared(),
+                                                  [] { return instantiate(onboarding2); });
+        return std::make_shared<OnboardingNavigationViewController>(std::move(first), UserDefaults::standard());
+    });
 }
 
 std::shared_ptr<ViewController> instantiate(ScreenId id)
