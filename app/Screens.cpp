@@ -1,6 +1,10 @@
 #include "app/Screens.h"
 
 #include "app/loading/LoadingViewController.h"
+#include "library/store/Model.h"
+#include "results/edit/Edit.h"
+#include "service/StableDiffusion.h"
+#include "ui/anims/Loader.h"
 
 #include <string>
 
@@ -17,6 +21,7 @@ void add(ScreenId id, Storyboard::Factory factory)
 void registerScreens()
 {
     add(loading, [] { return std::make_shared<LoadingViewController>(); });
+    add(edit, [] { return std::make_shared<Edit>(Model::shared(), StableDiffusion::shared(), Loader::shared()); });
 }
 
 std::shared_ptr<ViewController> instantiate(ScreenId id)
