@@ -57,6 +57,11 @@ Edit::Edit(Model& app, StableDiffusion& service, std::shared_ptr<Loader> loader)
     // Touches on the picture belong to the scroll view (and through it to the brush).
     imageHandle->setUserInteractionEnabled(false);
     backEmpty->setBackgroundColor(paletteColor("Block"));
+    for (View* picture : {static_cast<View*>(backEmpty.get()), static_cast<View*>(imageView.get())}) {
+        picture->layer().setCornerRadius(kPictureCornerRadius);
+        picture->layer().setContinuousCorners(true);
+        picture->setClipsToBounds(true);
+    }
     sizePreview->setBackgroundColor(Color::white());
     sizePreview->setUserInteractionEnabled(false);
 }
@@ -113,6 +118,8 @@ void Edit::viewDidLoad()
     scroll->setDelegate(std::static_pointer_cast<Edit>(shared_from_this()));
     scroll->passView = brushFlow;
     brushFlow->value = brushValue_;
+    // Paint shows on the picture only; the mask is cut to it anyway.
+    brushFlow->crop->setClipsToBounds(true);
     views->sizeB->setTitle(edit::brushSizeTitle(model->brushValue.size));
 
     if (!model->image || model->image->isEmpty())

@@ -39,6 +39,7 @@ public:
     static constexpr double kSpringDuration = 0.25;
     static constexpr double kToolSwitchDuration = 0.5;
     static constexpr double kLoaderSize = 20;
+    static constexpr double kPictureCornerRadius = 8;
     static constexpr double kSliderOffset = 10;
     static constexpr double kSliderLength = 150;
     // The size preview's centre from the size button's top-right corner.

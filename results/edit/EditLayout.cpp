@@ -163,9 +163,9 @@ void EditLayout::layoutSubviews()
     const double sizeWidth = std::min(kSizeWidth, right - left);
     sizeB->setFrame({mid - sizeWidth / 2, barTop - kSizeGap - kSizeHeight, sizeWidth, kSizeHeight});
 
-    // The picture area runs from under the top bar to the tool bar; its margins keep the
-    // picture clear of the info line and the size pill.
-    const double galleryTop = top + kRoundSide + kBarGap / 2;
+    // The picture area runs from under the info line to the tool bar; its margins keep the
+    // picture clear of the size pill. A zoomed picture stays inside it.
+    const double galleryTop = infoY + kInfoHeight + kBarGap / 2;
     gallery->setFrame({safe.left, galleryTop, b.width() - safe.left - safe.right,
                        std::max(0.0, barTop - kBarGap / 2 - galleryTop)});
 }

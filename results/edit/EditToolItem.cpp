@@ -12,6 +12,7 @@ EditToolItem::EditToolItem(const std::string& iconName, const std::string& capti
     pill_->setEndPoint({1, 0.5});
     pill_->setCornerRadius(kCornerRadius);
     pill_->setContinuousCorners(true);
+    pill_->setMasksToBounds(true);
     pill_->setOpacity(0);
     // Follows the item's animation blocks like the item's own properties.
     pill_->setImplicitAnimations(true);
