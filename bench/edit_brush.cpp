@@ -8,6 +8,7 @@
 #include "library/store/Model.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Artwork.h"
 #include "platform/graphics/PictureOperations.h"
 #include "results/edit/Edit.h"
 #include "ui/anims/Loader.h"
@@ -68,7 +69,8 @@ struct Scene {
     ScratchHome home;
     UserDefaults defaults{home.path / "defaults.json"};
     HistoryStore store{home.path / "ArtImages", defaults};
-    Model model{Catalogue(), store, home.path};
+    Artwork artwork{home.path};
+    Model model{Catalogue(), store, artwork};
     StableDiffusion client{ServiceConfig{}};
     std::shared_ptr<Window> window = std::make_shared<Window>(Size{390, 844}, 2);
     std::shared_ptr<ViewController> root = std::make_shared<ViewController>();

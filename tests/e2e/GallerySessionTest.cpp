@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -127,6 +128,23 @@ TEST_F(GallerySession, EachOverlayOpensFromItsBlock)
         if (classes().count(c.overlay))
             send({{"cmd", "advance"}, {"seconds", 3}});
     }
+    EXPECT_TRUE(send({{"cmd", "quit"}}).value("ok", false));
+    EXPECT_EQ(demo.wait(), 0);
+}
+
+TEST_F(GallerySession, TheMasonryBlockStartsItsFirstRowBelowItsTopInset)
+{
+    ASSERT_TRUE(demo.started());
+    const std::string id = "Masonry grid · long press a card to delete";
+    auto block = reveal(id);
+    ASSERT_TRUE(block.has_value());
+    auto cells = send({{"cmd", "find"}, {"class", "ImageCollectionCell"}});
+    ASSERT_TRUE(cells.contains("frames") && !cells["frames"].empty());
+    double firstTop = 1e9;
+    for (const auto& f : cells["frames"])
+        firstTop = std::min(firstTop, f[1].get<double>());
+    // The cards' corners and top delete badges show inside the block.
+    EXPECT_GE(firstTop, block->minY() + 12 - 0.5);
     EXPECT_TRUE(send({{"cmd", "quit"}}).value("ok", false));
     EXPECT_EQ(demo.wait(), 0);
 }

@@ -6,6 +6,7 @@
 
 #include "library/store/HistoryStore.h"
 #include "library/store/Model.h"
+#include "platform/graphics/Artwork.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/views/AlertController.h"
 #include "platform/views/Window.h"
@@ -72,7 +73,8 @@ public:
     TempDir home;
     UserDefaults defaults{home.path() / "defaults.json"};
     HistoryStore store{home.path() / "ArtImages", defaults};
-    Model model{Catalogue(), store, home.path()};
+    Artwork artwork{home.path()};
+    Model model{Catalogue(), store, artwork};
     LoopbackServer server;
     HttpClient http;
     std::unique_ptr<StableDiffusion> client;

@@ -1,0 +1,15 @@
+#include "tests/compose/pages/PageFixture.h"
+
+namespace qm::test {
+
+std::shared_ptr<DiscoverValue> makeDiscover(const std::string& catalogueJson, const std::filesystem::path& images)
+{
+    auto catalogue = Catalogue::parse(catalogueJson);
+    EXPECT_TRUE(catalogue.ok()) << "the test's catalogue must parse";
+    // Style pictures are read when the lists are made; the pictures keep their own files.
+    Artwork artwork(images);
+    return std::make_shared<DiscoverValue>(catalogue ? catalogue.value() : Catalogue(), DiscoverValue::HistoryMap{},
+                                           DiscoverValue::HistoryInfo::Hook{}, artwork);
+}
+
+} // namespace qm::test
