@@ -22,12 +22,14 @@
 #include "platform/graphics/PictureOperations.h"
 #include "platform/views/NavigationController.h"
 #include "platform/window/SystemServices.h"
+#include "results/edit/Edit.h"
 #include "results/flow/OpenSingleResult.h"
 #include "results/flow/ResultOpener.h"
 #include "results/rating/RatingViewController.h"
 #include "results/rating/UX.h"
 #include "results/viewer/OpenSample.h"
 #include "service/StableDiffusion.h"
+#include "ui/anims/Loader.h"
 
 #include <string>
 
@@ -109,6 +111,8 @@ void registerScreens()
         return std::make_shared<Onboarding_2>(Model::shared(), sources,
                                               [](ViewController& presenter) { openOnboardingResult(presenter); });
     });
+
+    add(edit, [] { return std::make_shared<Edit>(Model::shared(), StableDiffusion::shared(), Loader::shared()); });
 }
 
 std::shared_ptr<ViewController> instantiate(ScreenId id)
