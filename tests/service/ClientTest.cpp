@@ -181,8 +181,13 @@ TEST(Token, IsDeterministicStandardBase64SignedOverTheKeyText)
     EXPECT_EQ(a.substr(0, a.find('.')), "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9");
     std::string encodedClaims = a.substr(a.find('.') + 1, a.rfind('.') - a.find('.') - 1);
     EXPECT_EQ(encodedClaims, base64Encode(t.claimsJson));
-    // The key is used as text, not decoded from hex.
-    Sha256Digest decodedKeyMac = hmacSha256(*base64Decode(base64Encode("\x01\x23")), t.signingInput);
+    // The key is used as text, not decoded from hex: the MAC under the 32 bytes the hex
+    // digits stand for is a different one.
+    std::string decodedKey;
+    for (size_t i = 0; i < kGenerationKey.size(); i += 2)
+        decodedKey += char(std::stoi(kGenerationKey.substr(i, 2), nullptr, 16));
+    ASSERT_EQ(decodedKey.size(), 32u);
+    Sha256Digest decodedKeyMac = hmacSha256(decodedKey, t.signingInput);
     EXPECT_NE(t.macText, base64Encode(std::string_view(reinterpret_cast<const char*>(decodedKeyMac.data()), 32)));
 }
 
