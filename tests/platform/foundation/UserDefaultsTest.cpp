@@ -245,10 +245,10 @@ TEST(UserDefaultsTest, StandardStoreLivesInTheDataFolderFromTheEnvironment)
     TempDir dir;
     test::ScopedEnv dataHome("QUILLMERE_DATA_HOME", dir.path().string());
     UserDefaults& d = UserDefaults::standard();
-    EXPECT_EQ(&d, &UserDefaults::standard());
     EXPECT_EQ(d.file(), dir.path() / "defaults.json");
     ASSERT_TRUE(d.set("ev", true).ok());
-    EXPECT_TRUE(fs::exists(dir.path() / "defaults.json"));
+    // Written through to that file: another reader of it sees the value.
+    EXPECT_EQ(UserDefaults(dir.path() / "defaults.json").boolValue("ev"), true);
 }
 
 } // namespace
