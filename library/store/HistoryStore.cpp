@@ -124,7 +124,8 @@ DiscoverValue::HistoryMap HistoryStore::loadHistory() const
     return history;
 }
 
-std::string HistoryStore::fileNameFor(const Picture& picture, std::vector<std::pair<Picture, std::string>>& written)
+std::string HistoryStore::fileNameFor(const Picture& picture, std::vector<std::pair<Picture, std::string>>& written,
+                                      bool& writeFailed)
 {
     std::error_code ec;
     // A picture read from our own folder already has its file.
@@ -147,6 +148,8 @@ std::string HistoryStore::fileNameFor(const Picture& picture, std::vector<std::p
     // picture; the next load skips it.
     if (picture.writeJPEG(folder_ / name, 100))
         written.emplace_back(picture, name);
+    else
+        writeFailed = true;
     return name;
 }
 
@@ -156,15 +159,17 @@ Status HistoryStore::saveHistory(const DiscoverValue::HistoryMap& history)
     fs::create_directories(folder_, ec);
 
     std::vector<std::pair<Picture, std::string>> written;
+    bool writeFailed = false;
     std::set<std::string, std::less<>> referenced;
     DefaultsValue::List records;
     records.reserve(history.size());
     for (const auto& [id, item] : history) {
         DefaultsValue::Dictionary record;
         record.emplace("id", id);
-        const std::string output = fileNameFor(item.image, written);
+        const std::string output = fileNameFor(item.image, written, writeFailed);
         const auto& value = *item.value;
-        const std::string input = value.imageInput ? fileNameFor(*value.imageInput, written) : newFileName();
+        const std::string input =
+            value.imageInput ? fileNameFor(*value.imageInput, written, writeFailed) : newFileName();
         referenced.insert(output);
         referenced.insert(input);
         record.emplace("outputImage", output);
@@ -184,6 +189,8 @@ Status HistoryStore::saveHistory(const DiscoverValue::HistoryMap& history)
     written_ = std::move(written);
     // The list just stored names exactly these files.
     removeUnreferencedFiles(referenced);
+    if (writeFailed)
+        return Status::failure("a picture of the history could not be written to " + folder_.string());
     return stored;
 }
 

@@ -38,7 +38,8 @@ public:
 
     // Stores the whole map. Pictures that already have a file in the picture folder keep
     // it; only new pictures are encoded, under fresh UUID names. Unreferenced files are
-    // deleted only after the new list has been stored.
+    // deleted only after the new list has been stored. A picture that could not be
+    // written makes the save a failure, although the list is stored.
     Status saveHistory(const DiscoverValue::HistoryMap& history);
 
     // The change hook: the first change of a run only marks the history as set up; every
@@ -50,7 +51,9 @@ public:
     static bool isPlainFileName(std::string_view name);
 
 private:
-    std::string fileNameFor(const Picture& picture, std::vector<std::pair<Picture, std::string>>& written);
+    // Sets `writeFailed` when the picture needed a new file and it could not be written.
+    std::string fileNameFor(const Picture& picture, std::vector<std::pair<Picture, std::string>>& written,
+                            bool& writeFailed);
     void removeUnreferencedFiles(const std::set<std::string, std::less<>>& referenced) const;
 
     std::filesystem::path folder_;

@@ -304,6 +304,16 @@ TEST_F(HistoryStoreTest, AFailedListWriteLosesNothing)
     EXPECT_EQ(filesIn(folder()), orphans) << "nothing re-encoded, nothing stray";
 }
 
+TEST_F(HistoryStoreTest, APictureThatCannotBeWrittenIsNoSuccess)
+{
+    // A file where the picture folder should be: no picture can be written.
+    fs::remove_all(folder());
+    std::ofstream(folder()) << "not a folder";
+    HistoryMap history;
+    history.emplace("1", makeItem("one", false));
+    EXPECT_FALSE(store.saveHistory(history)) << "the record names a picture that was never written";
+}
+
 TEST_F(HistoryStoreTest, ADefaultsFileOverTheSizeCapIsSetAsideNotOverwritten)
 {
     HistoryMap history;
