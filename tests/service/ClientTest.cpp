@@ -335,6 +335,8 @@ TEST_F(ClientTest, GenerationAnswersBecomeTheRightPair)
         {"500 with a JPEG body", 500, jpegBytes(4, 4), "image/jpeg", false, 500},
         {"200 with HTML", 200, "<html><body>hello</body></html>", "text/html", false, 200},
         {"200 with nothing", 200, "", "image/jpeg", false, 200},
+        {"200 with a truncated JPEG", 200, jpegBytes(32, 32).substr(0, jpegBytes(32, 32).size() * 3 / 5), "image/jpeg",
+         false, 200},
         {"200 with a PNG", 200, [] { auto b = solid(3, 3).pngData(); return std::string(b->begin(), b->end()); }(),
          "image/png", true, 200},
     };
@@ -458,6 +460,7 @@ TEST_F(ClientTest, ToolAnswersDependOnTheBodyNotTheStatus)
     const Case cases[] = {
         {"500 with a valid JPEG", 500, jpegBytes(6, 6), true},
         {"200 with text", 200, "done", false},
+        {"200 with a truncated JPEG", 200, jpegBytes(32, 32).substr(0, jpegBytes(32, 32).size() * 3 / 5), false},
         {"403 with text", 403, "no", false},
     };
     for (const auto& c : cases) {
