@@ -6,6 +6,7 @@
 #include "app/Screens.h"
 #include "platform/automation/AutomationDriver.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
 #include "platform/views/TextInputRouting.h"
 #include "platform/window/HeadlessWindowHost.h"
 #include "platform/window/SdlWindowHost.h"
@@ -23,7 +24,7 @@ struct Options {
     bool automation = false;
     bool headless = false;
     bool virtualClock = false;
-    double scale = 0; // 0: the setting, else the display's
+    double scale = 0; // 0: the `scale` setting, else the display's (2 headless)
 };
 
 bool parseScale(std::string_view text, double& scale)
@@ -63,11 +64,17 @@ int main(int argc, char** argv)
     if (options.virtualClock)
         loop.reset(std::make_shared<qm::VirtualClock>(0.0));
 
+    double scale = options.scale;
+    if (scale <= 0) {
+        auto settings = qm::Settings::load();
+        if (settings && settings->scale() && *settings->scale() >= 1 && *settings->scale() <= 4)
+            scale = *settings->scale();
+    }
     std::unique_ptr<qm::WindowHost> host;
     if (options.headless) {
-        host = std::make_unique<qm::HeadlessWindowHost>(qm::Size{390, 844}, options.scale > 0 ? options.scale : 2);
+        host = std::make_unique<qm::HeadlessWindowHost>(qm::Size{390, 844}, scale > 0 ? scale : 2);
     } else {
-        auto sdl = qm::SdlWindowHost::create("Quillmere", {390, 844}, options.scale);
+        auto sdl = qm::SdlWindowHost::create("Quillmere", {390, 844}, scale);
         if (!sdl) {
             std::cerr << "quillmere: " << sdl.error().message << " (try --headless)\n";
             return 1;

@@ -8,7 +8,7 @@ LoadingLayout::LoadingLayout() : loading(std::make_shared<ImageView>(iconNamed("
 {
     setRestorationIdentifier("loading");
     setBackgroundColor(Color::black());
-    loading->setContentMode(ContentMode::ScaleAspectFit);
+    loading->setContentMode(ContentMode::AspectFit);
     addSubview(loading);
 }
 

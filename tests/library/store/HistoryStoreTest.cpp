@@ -306,7 +306,8 @@ TEST_F(HistoryStoreTest, AFailedListWriteLosesNothing)
 
 TEST_F(HistoryStoreTest, FirstChangeOnlySetsUpLaterChangesSaveAndPostOnce)
 {
-    Model model(Catalogue(), store, dir.path());
+    Artwork artwork(dir.path());
+    Model model(Catalogue(), store, artwork);
     auto& history = model.discover->historyInfo;
     int posts = postsOf(HistoryStore::kUpdateNotification, [&] { history.assign(store.loadHistory()); });
     EXPECT_EQ(posts, 0);
