@@ -89,11 +89,17 @@ Atmosphere makeAtmosphere(const SceneLayout& layout, const PromptReading& readin
         a.directLight *= 0.7f;
     }
     if (reading.has(Weather::Fog)) {
-        a.haze = 0.75f;
+        a.haze = 0.85f;
         a.directLight *= 0.6f;
         a.starAmount *= 0.3f;
     }
-    a.fogColour = mix(a.horizon, kWhite * luma(a.horizon), 0.4f);
+    if (reading.finish == Finish::Neon) {
+        // Neon outlines what stands out: light the scene enough to have edges, and the
+        // lamps all on.
+        a.ambient = {std::max(a.ambient.r, 0.6f), std::max(a.ambient.g, 0.6f), std::max(a.ambient.b, 0.65f)};
+        a.windowGlow = 1.0f;
+    }
+    a.fogColour = mix(a.horizon, kWhite * (0.2f + 0.8f * luma(a.horizon)), 0.6f);
     a.cloudLit = mix(kWhite * (0.35f + 0.65f * luma(a.ambient)), a.sunColour * luma(a.ambient), 0.35f);
     a.cloudShade = mix(a.zenith, a.horizon, 0.5f) * 0.75f;
     if (a.storm || a.rain)

@@ -13,7 +13,7 @@ namespace {
 
 cv::Mat view(RgbImage& image) { return cv::Mat(image.height, image.width, CV_8UC3, image.pixels.data()); }
 
-// A seeded tile of soft noise, 0..1, for paper and brush texture.
+// A seeded tile of soft noise, 0..1, for paper and brush texture; it repeats seamlessly.
 cv::Mat noiseTile(int size, int64_t seed, double blur, cv::Size motion = {})
 {
     Rng rng(mix64(uint64_t(seed) ^ 0x7465787475726531ULL));
@@ -21,15 +21,20 @@ cv::Mat noiseTile(int size, int64_t seed, double blur, cv::Size motion = {})
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
             tile.at<float>(y, x) = rng.uniform();
+    // Filter a wrapped copy and keep its middle, so the edges match when tiled.
+    const int pad = size / 2;
+    cv::Mat wide;
+    cv::copyMakeBorder(tile, wide, pad, pad, pad, pad, cv::BORDER_WRAP);
     if (motion.width > 0) {
         // Streaks along a diagonal, like brush strokes.
         cv::Mat kernel = cv::Mat::zeros(motion, CV_32F);
         for (int i = 0; i < motion.width; ++i)
             kernel.at<float>(std::min(i, motion.height - 1), i) = 1.0f / float(motion.width);
-        cv::filter2D(tile, tile, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_WRAP);
+        cv::filter2D(wide, wide, -1, kernel);
     }
     if (blur > 0)
-        cv::GaussianBlur(tile, tile, cv::Size(), blur, blur, cv::BORDER_WRAP);
+        cv::GaussianBlur(wide, wide, cv::Size(), blur);
+    tile = wide(cv::Rect(pad, pad, size, size)).clone();
     cv::normalize(tile, tile, 0, 1, cv::NORM_MINMAX);
     return tile;
 }
@@ -63,18 +68,17 @@ void oil(cv::Mat& img, int64_t seed)
     cv::Mat small = halfSize(img), flat;
     cv::pyrMeanShiftFiltering(small, flat, 5, 26, 1);
     cv::resize(flat, img, img.size(), 0, 0, cv::INTER_LINEAR);
-    texture(img, noiseTile(96, seed, 0.6, cv::Size(7, 7)), 0.24f);
+    // Short strokes laid diagonally, then a little crispness back on the edges.
+    texture(img, noiseTile(96, seed, 0.8, cv::Size(5, 5)), 0.12f);
     cv::Mat soft;
     cv::GaussianBlur(img, soft, cv::Size(), 1.2);
-    cv::addWeighted(img, 1.35, soft, -0.35, 0, img);
+    cv::addWeighted(img, 1.3, soft, -0.3, 0, img);
 }
 
 void watercolor(cv::Mat& img, int64_t seed)
 {
-    cv::Mat small = halfSize(img), flat;
-    cv::medianBlur(small, flat, 5);
     cv::Mat soft;
-    cv::resize(flat, soft, img.size(), 0, 0, cv::INTER_LINEAR);
+    cv::medianBlur(img, soft, std::max(img.cols, img.rows) >= 384 ? 7 : 5);
     // Pigment pools where washes meet: darken along the edges of the flattened picture.
     cv::Mat grey, edges;
     cv::cvtColor(soft, grey, cv::COLOR_RGB2GRAY);
@@ -83,14 +87,14 @@ void watercolor(cv::Mat& img, int64_t seed)
     cv::convertScaleAbs(edges, edges);
     cv::GaussianBlur(edges, edges, cv::Size(), 1.2);
     cv::Mat bled;
-    cv::GaussianBlur(soft, bled, cv::Size(), 3.0);
-    cv::addWeighted(soft, 0.55, bled, 0.45, 0, soft);
+    cv::GaussianBlur(soft, bled, cv::Size(), 2.0);
+    cv::addWeighted(soft, 0.65, bled, 0.35, 0, soft);
     for (int y = 0; y < img.rows; ++y) {
         uint8_t* out = img.ptr<uint8_t>(y);
         const uint8_t* s = soft.ptr<uint8_t>(y);
         const uint8_t* e = edges.ptr<uint8_t>(y);
         for (int x = 0; x < img.cols; ++x) {
-            float pool = 1.0f - std::min(0.45f, float(e[x]) / 255.0f * 2.2f);
+            float pool = 1.0f - std::min(0.5f, float(e[x]) / 255.0f * 3.5f);
             for (int c = 0; c < 3; ++c) {
                 float v = float(s[x * 3 + c]) * pool;
                 out[x * 3 + c] = cv::saturate_cast<uint8_t>(v * 0.8f + 255.0f * 0.2f); // paper shows through
@@ -119,7 +123,7 @@ void pencil(cv::Mat& img, int64_t seed)
             float dodge = std::min(255.0f, float(g[x]) * 256.0f / float(256 - b[x]));
             // Hatching in the darker tones.
             float dark = 1.0f - float(g[x]) / 255.0f;
-            float hatch = t[x % tile.cols] > 0.62f ? dark * 70.0f : 0.0f;
+            float hatch = t[x % tile.cols] > 0.62f ? std::max(0.0f, dark - 0.3f) * 110.0f : 0.0f;
             out[x] = cv::saturate_cast<uint8_t>(dodge - hatch);
         }
     }
@@ -261,12 +265,16 @@ void cartoon(cv::Mat& img)
     cv::bilateralFilter(smooth1, smooth2, 5, 50, 4);
     cv::Mat flat;
     cv::resize(smooth2, flat, img.size(), 0, 0, cv::INTER_LINEAR);
-    // Posterise: a few flat tones per channel.
-    constexpr int levels = 5;
-    cv::Mat lut(1, 256, CV_8U);
-    for (int i = 0; i < 256; ++i)
-        lut.at<uint8_t>(i) = uint8_t(std::min(255, (i * levels / 256) * 255 / (levels - 1)));
-    cv::LUT(flat, lut, flat);
+    // Flat tones: brightness and saturation in a few steps, the hue kept.
+    cv::cvtColor(flat, flat, cv::COLOR_RGB2HSV);
+    for (int y = 0; y < flat.rows; ++y) {
+        cv::Vec3b* p = flat.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < flat.cols; ++x) {
+            p[x][1] = uint8_t(std::min(255, (p[x][1] / 64) * 64 + 48));
+            p[x][2] = uint8_t(std::min(255, (p[x][2] / 51) * 51 + 40));
+        }
+    }
+    cv::cvtColor(flat, flat, cv::COLOR_HSV2RGB);
     cv::Mat grey, edges;
     cv::cvtColor(img, grey, cv::COLOR_RGB2GRAY);
     cv::medianBlur(grey, grey, 5);

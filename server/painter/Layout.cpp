@@ -129,6 +129,14 @@ SceneLayout planScene(const PromptReading& reading, int width, int height, int64
             continue;
         (kindOf(m.motif) == MotifKind::Terrain ? terrains : things).push_back(m);
     }
+    // A creature named with a boat rides in it: the boat becomes the focal subject.
+    auto rider = std::find_if(things.begin(), things.end(), [](const SubjectMention& t) {
+        return t.motif == Motif::Cat || t.motif == Motif::Dog || t.motif == Motif::Robot;
+    });
+    auto boat = std::find_if(things.begin(), things.end(), [](const SubjectMention& t) { return kindOf(t.motif) == MotifKind::Vehicle; });
+    const bool riding = rider != things.end() && boat != things.end();
+    if (riding && boat > rider)
+        std::rotate(rider, boat, boat + 1);
     auto hasTerrain = [&](Motif m) {
         return std::any_of(terrains.begin(), terrains.end(), [&](const SubjectMention& t) { return t.motif == m; });
     };
@@ -245,9 +253,12 @@ SceneLayout planScene(const PromptReading& reading, int width, int height, int64
         if (t.motif == Motif::Planet) {
             p.surface = Surface::Sky;
             p.base = std::max(L.horizon, H * 0.4f) * rng.range(0.3f, 0.5f);
-        } else if (t.motif == Motif::Bird || t.motif == Motif::Dragon) {
+        } else if (t.motif == Motif::Bird || t.motif == Motif::Dragon ||
+                   (t.motif == Motif::Fish && L.water == Water::None && L.backdrop != Backdrop::Underwater)) {
             p.surface = Surface::Air;
             p.base = std::max(L.horizon, H * 0.5f) * rng.range(0.28f, 0.55f);
+            if (t.motif == Motif::Fish)
+                scale = 1.6f; // a fish in the air is the point of the picture
         } else if (L.backdrop == Backdrop::Underwater) {
             p.surface = t.motif == Motif::Fish ? Surface::Underwater : Surface::Ground;
             p.base = t.motif == Motif::Fish ? H * rng.range(0.35f, 0.6f) : L.waterBottom + (H - L.waterBottom) * 0.4f;
@@ -298,6 +309,8 @@ SceneLayout planScene(const PromptReading& reading, int width, int height, int64
         if (L.water == Water::River && (p.surface == Surface::Water || t.motif == Motif::Bridge))
             x = riverAt(L, p.base).centre;
         p.x = std::clamp(x, 0.0f, W);
+        if (riding && kind == MotifKind::Vehicle && role == 0)
+            scale *= 1.5f; // room for its passenger
         p.height = t.size * H * scale * jitter;
         // Fit the whole group inside the picture.
         const float groupWidth = p.height * aspectOf(t.motif) * (p.count > 1 ? 0.6f + 0.55f * float(p.count) : 1.0f);

@@ -260,39 +260,68 @@ void drawDragon(MotifPainter& m, const Placement& p, Rng& rng)
 {
     cairo_t* cr = m.cr();
     Vec3 scales = m.colourFor(p, rng.uniform() < 0.5f ? Vec3{0.2f, 0.4f, 0.28f} : Vec3{0.45f, 0.14f, 0.12f});
-    const double beat = rng.range(-0.15f, 0.2f);
-    auto wing = [&](double tipX, double tipY) {
-        cairo_move_to(cr, 0.18, -0.02);
-        cairo_line_to(cr, tipX, tipY);
-        cairo_curve_to(cr, tipX + 0.1, tipY + 0.2, 0.12, -0.45, 0.18, -0.38);
-        cairo_curve_to(cr, 0.12, -0.3, -0.02, -0.36, -0.08, -0.26);
-        cairo_curve_to(cr, -0.12, -0.18, -0.12, -0.08, -0.12, -0.02);
+    const double beat = rng.range(-0.12f, 0.18f), sway = rng.range(0.0f, 3.0f);
+    // A bat's wing: the arm up to the tip, then scalloped back between the fingers.
+    auto wing = [&](double rootX, double tipX, double tipY, double reach) {
+        cairo_move_to(cr, rootX, -0.04);
+        cairo_curve_to(cr, rootX + 0.05, -0.35, tipX + 0.2, tipY + 0.05, tipX, tipY);
+        double fx[3] = {tipX - 0.12 * reach, tipX - 0.3 * reach, rootX - 0.42 * reach};
+        double fy[3] = {tipY + 0.38, tipY + 0.62, -0.1};
+        double px = tipX, py = tipY;
+        for (int i = 0; i < 3; ++i) {
+            double mx = (px + fx[i]) / 2 + 0.06, my = (py + fy[i]) / 2 + 0.04;
+            cairo_curve_to(cr, mx, my, mx, my, fx[i], fy[i]);
+            px = fx[i];
+            py = fy[i];
+        }
         cairo_close_path(cr);
     };
-    wing(0.5, -0.72 - beat);
-    m.fillLit(scales * 0.6f, -0.2f, 0.6f);
-    // Body: a chain of discs from the head down to the tip of the tail.
-    const int links = 24 + m.detail() * 2;
-    for (int i = 0; i <= links; ++i) {
-        double t = double(i) / links;
-        double x = 0.72 - t * 1.6;
-        double y = -0.1 + 0.12 * std::sin(t * 6.5 + 0.4) + (t < 0.15 ? -0.08 * (1 - t / 0.15) : 0);
-        double r = t < 0.08 ? 0.07 : 0.12 * (1.0 - t) + 0.012;
-        circle(cr, x, y, r);
+    wing(0.12, -0.02, -0.78 - beat, 0.8);
+    m.fillLit(scales * 0.55f, -0.4f, 0.3f);
+
+    // The body: an outline offset either side of a wavy spine, thick at the chest and
+    // thin at the tail, with a head at the front.
+    const int n = 28 + m.detail() * 2;
+    std::vector<std::array<double, 3>> spine; // x, y, half-thickness
+    for (int i = 0; i <= n; ++i) {
+        double t = double(i) / n;
+        double x = 0.62 - t * 1.55;
+        double y = -0.04 + 0.1 * std::sin(t * 6.0 + sway) * t;
+        double r = t < 0.12 ? 0.045 + 0.35 * t : 0.09 * (1.0 - t) + 0.008;
+        spine.push_back({x, y, r});
     }
-    poly(cr, {0.7, -0.22, 0.62, -0.38, 0.66, -0.2});
-    poly(cr, {0.74, -0.21, 0.72, -0.36, 0.78, -0.2});
-    poly(cr, {0.72, -0.17, 0.92, -0.14, 0.74, -0.09});
-    cairo_set_line_width(cr, 0.03);
-    m.fillLit(scales, -0.9f, 0.9f);
-    cairo_move_to(cr, 0.05, 0.05);
-    cairo_line_to(cr, 0.1, 0.2);
-    cairo_move_to(cr, -0.25, 0.05);
-    cairo_line_to(cr, -0.2, 0.2);
+    std::vector<std::pair<double, double>> left, right;
+    for (size_t i = 0; i < spine.size(); ++i) {
+        const auto& a = spine[i == 0 ? 0 : i - 1];
+        const auto& b = spine[std::min(spine.size() - 1, i + 1)];
+        double dx = b[0] - a[0], dy = b[1] - a[1], len = std::max(1e-6, std::hypot(dx, dy));
+        double nx = -dy / len, ny = dx / len;
+        left.push_back({spine[i][0] + nx * spine[i][2], spine[i][1] + ny * spine[i][2]});
+        right.push_back({spine[i][0] - nx * spine[i][2], spine[i][1] - ny * spine[i][2]});
+    }
+    cairo_move_to(cr, left[0].first, left[0].second);
+    for (const auto& [x, y] : left)
+        cairo_line_to(cr, x, y);
+    for (auto it = right.rbegin(); it != right.rend(); ++it)
+        cairo_line_to(cr, it->first, it->second);
+    cairo_close_path(cr);
+    // Head, snout and horns.
+    ellipse(cr, 0.66, -0.08, 0.085, 0.06);
+    poly(cr, {0.7, -0.11, 0.86, -0.08, 0.7, -0.04});
+    poly(cr, {0.62, -0.12, 0.55, -0.24, 0.66, -0.13});
+    poly(cr, {0.66, -0.13, 0.62, -0.26, 0.7, -0.13});
+    // Tail spade and legs.
+    const auto& tip = spine.back();
+    poly(cr, {tip[0] + 0.02, tip[1], tip[0] - 0.08, tip[1] - 0.06, tip[0] - 0.06, tip[1] + 0.05});
+    m.fillLit(scales, -0.95f, 0.9f);
+    cairo_move_to(cr, 0.3, 0.02);
+    cairo_line_to(cr, 0.36, 0.16);
+    cairo_move_to(cr, -0.12, 0.02);
+    cairo_line_to(cr, -0.08, 0.16);
     strokeLit(m, scales * 0.8f, 0.035);
-    wing(0.05, -0.85 - beat);
-    m.fillLit(scales * 0.85f, -0.2f, 0.6f);
-    eyes(m, {{0.76, -0.15}}, 0.018, Vec3{1.0f, 0.7f, 0.2f});
+    wing(0.2, 0.1, -0.92 - beat, 1.0);
+    m.fillLit(scales * 0.8f, -0.35f, 0.45f);
+    eyes(m, {{0.68, -0.1}}, 0.016, Vec3{1.0f, 0.7f, 0.2f});
 }
 
 void drawRobot(MotifPainter& m, const Placement& p, Rng& rng)

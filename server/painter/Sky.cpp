@@ -137,16 +137,17 @@ void SkyField::sample(const Params& p, float u, float v, float out[4]) const
             break;
         }
         case PaintStyle::Nebula: {
+            // Swirling, painterly bands of cloud; at night they glow like a nebula.
             float q = n.fbm(ux, vy, octaves_);
             float r = n.fbm(ux + 3.5f * warp_ * q + 1.7f, vy + 3.5f * warp_ * q + 9.2f, octaves_);
-            float swirl = smooth((r - 0.42f) * 3.0f) * fade;
-            Vec3 paint = mix(a.cloudLit, a.palette.accent * (0.3f + 0.7f * luma(a.ambient)), 0.25f + 0.35f * night);
-            c = mix(c, mix(a.cloudShade, paint, smooth((r - 0.5f) * 4.0f)), swirl * (0.35f + 0.45f * cover));
+            Vec3 paint = mix(a.cloudLit, a.palette.accent * (0.35f + 0.65f * luma(a.ambient)), 0.3f);
+            c = mix(c, paint, smooth((r - 0.5f) * 5.0f) * (0.6f + 0.3f * cover) * fade);
+            c = mix(c, a.cloudShade, smooth((0.42f - r) * 5.0f) * 0.35f * fade);
             if (night > 0.5f) {
                 float density = smooth((r - 0.36f) * 2.2f) * fade;
                 Vec3 ramp = r < 0.55f ? mix(a.palette.base, a.palette.accent, smooth((r - 0.3f) * 4.0f))
                                       : mix(a.palette.accent, a.palette.light, smooth((r - 0.55f) * 3.5f));
-                c = c + ramp * (density * 0.45f * (night - 0.5f) * 2.0f);
+                c = c + ramp * (density * 0.9f * (night - 0.5f) * 2.0f);
             }
             break;
         }

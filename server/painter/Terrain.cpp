@@ -165,8 +165,8 @@ void paintTerrain(Canvas& canvas, const SceneLayout& L, const Atmosphere& a, con
             bands.push_back(ridgeBand(m, W, horizon, skyH * rng.range(0.06f, 0.12f), 0.7f, noise, 2, rng));
             break;
         case Motif::Dunes:
-            bands.push_back(ridgeBand(m, W, horizon, skyH * rng.range(0.1f, 0.18f), 0.3f, noise, 2, rng));
-            bands.push_back(ridgeBand(m, W, horizon, skyH * rng.range(0.05f, 0.1f), 0.8f, noise, 2, rng));
+            bands.push_back(ridgeBand(m, W, horizon, skyH * rng.range(0.16f, 0.28f), 0.3f, noise, 2, rng));
+            bands.push_back(ridgeBand(m, W, horizon, skyH * rng.range(0.08f, 0.15f), 0.8f, noise, 2, rng));
             break;
         case Motif::Forest:
             bands.push_back(forestBand(W, horizon, skyH * rng.range(0.12f, 0.18f), 0.4f, rng));
@@ -197,7 +197,7 @@ void paintTerrain(Canvas& canvas, const SceneLayout& L, const Atmosphere& a, con
         Vec3 base = bandColour(b.kind, b.depth);
         if (snowy && b.kind != Motif::City)
             base = mix(base, Vec3{0.86f, 0.88f, 0.92f}, 0.45f);
-        const float airHaze = clamp01((1.0f - b.depth) * 0.5f + haze * 0.4f);
+        const float airHaze = clamp01((1.0f - b.depth) * 0.5f + haze * 0.7f);
         const Vec3 litC = mix(a.lit(base), horizonSky, airHaze);
         const Vec3 shadeC = mix(a.shaded(base), horizonSky, airHaze * 0.8f);
         const float facet = b.kind == Motif::Dunes ? 1.6f : (b.kind == Motif::Mountains ? 0.8f : 0.3f);
@@ -280,7 +280,7 @@ void paintTerrain(Canvas& canvas, const SceneLayout& L, const Atmosphere& a, con
 
             Vec3 ground = a.lit(groundBase) * (0.78f + 0.35f * tex);
             if (L.ground == Motif::Field && !snowy)
-                ground = ground * (0.9f + 0.2f * noise.at(float(x) / S * 60.0f * (1.2f - t), float(y) / S * 8.0f));
+                ground = ground * (0.94f + 0.12f * noise.at(float(x) / S * 90.0f * (1.1f - t), float(y) / S * 30.0f / (0.15f + t)));
             ground = mix(ground, horizonSky, (1.0f - t) * (1.0f - t) * (1.0f - t) * 0.55f);
             Vec3 c = ground;
             if (water) {

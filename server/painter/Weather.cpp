@@ -35,7 +35,7 @@ void paintWeather(Canvas& canvas, const SceneLayout& layout, const Atmosphere& a
         const float horizon = layout.backdrop == Backdrop::Underwater ? float(H) * 0.5f : layout.horizon;
         for (int y = 0; y < H; ++y) {
             float d = (float(y) - horizon) / float(H);
-            float band = a.haze * (0.2f + 0.75f / (1.0f + d * d * (d > 0 ? 14.0f : 30.0f)));
+            float band = a.haze * (0.25f + 0.75f / (1.0f + d * d * (d > 0 ? 10.0f : 16.0f)));
             for (int x = 0; x < W; ++x)
                 canvas.blendOver(x, y, a.fogColour, band * (0.65f + 0.6f * sky.texture(x, y)));
         }
@@ -46,8 +46,8 @@ void paintWeather(Canvas& canvas, const SceneLayout& layout, const Atmosphere& a
         const Vec3 drop = mix(kWhite, a.horizon, 0.4f);
         for (int i = 0; i < count; ++i) {
             float x = rng.range(0.0f, float(W)), y = rng.range(-S * 0.05f, float(H));
-            float len = S * rng.range(0.012f, 0.035f);
-            paintLine(canvas, x, y, x + slant * len, y + len, std::max(0.6f, S / 900.0f), drop, rng.range(0.1f, 0.28f));
+            float len = S * rng.range(0.015f, 0.045f);
+            paintLine(canvas, x, y, x + slant * len, y + len, std::max(0.8f, S / 700.0f), drop, rng.range(0.14f, 0.34f));
         }
     }
     if (a.snow) {

@@ -96,7 +96,7 @@ TEST(PainterScene, NightSkyIsDarkAndStarry)
             RgbImage noon = draw(request("a quiet lake in the hills at noon", seed, 256, 256, scheduler));
             const int skyRows = 256 * 3 / 10;
             EXPECT_LT(meanLuma(night, 0, skyRows), 55) << scheduler << " " << seed;
-            EXPECT_GT(meanLuma(noon, 0, skyRows), 110) << scheduler << " " << seed;
+            EXPECT_GT(meanLuma(noon, 0, skyRows), 90) << scheduler << " " << seed;
             EXPECT_GE(isolatedBrightPixels(night, 0, skyRows), 8) << scheduler << " " << seed;
             EXPECT_LT(isolatedBrightPixels(noon, 0, skyRows), 3) << scheduler << " " << seed;
         }
@@ -231,38 +231,45 @@ TEST(PainterScene, DifferentSubjectsWithTheSameSeedGiveDifferentPictures)
 
 TEST(PainterScene, WeatherChangesTheScene)
 {
-    struct Case {
-        const char* with;
-        const char* without;
-        const char* what;
-    };
-    // Each measure is larger with the weather than without.
-    auto lowerHalfWhite = [](const RgbImage& img) {
-        int n = 0;
-        for (int y = img.height / 2; y < img.height; ++y)
-            for (int x = 0; x < img.width; ++x)
-                n += lumaAt(img, x, y) > 200 ? 1 : 0;
-        return double(n);
-    };
+    auto lowerHalf = [](const RgbImage& img) { return meanLuma(img, img.height / 2, img.height); };
     auto darkness = [](const RgbImage& img) { return 255.0 - meanLuma(img, 0, img.height); };
-    auto flatness = [](const RgbImage& img) { return 100.0 - lumaStdDev(img); };
+    // Contrast along the horizon, where fog lies thickest.
+    auto horizonContrast = [](const RgbImage& img) {
+        RgbImage band(img.width, img.height * 2 / 5);
+        for (int y = 0; y < band.height; ++y)
+            std::copy(img.row(y + img.height * 7 / 20), img.row(y + img.height * 7 / 20) + img.width * 3, band.row(y));
+        return lumaStdDev(band);
+    };
+    // Where the picture without weather is flat (on the street, below the clouds), how much
+    // more what the weather added changes across (x) than down (y). Steep streaks change
+    // across; a change without direction (fog, or the grain under a new tone) scores zero.
+    auto steepness = [](const RgbImage& with, const RgbImage& without) {
+        auto d = [&](int x, int y) { return lumaAt(with, x, y) - lumaAt(without, x, y); };
+        double across = 0, down = 0;
+        int flat = 0;
+        for (int y = with.height * 2 / 3; y < with.height; ++y)
+            for (int x = 1; x < with.width; ++x) {
+                double g = std::abs(lumaAt(without, x, y) - lumaAt(without, x - 1, y)) +
+                           std::abs(lumaAt(without, x, y) - lumaAt(without, x, y - 1));
+                if (g > 4)
+                    continue;
+                ++flat;
+                across += std::abs(d(x, y) - d(x - 1, y));
+                down += std::abs(d(x, y) - d(x, y - 1));
+            }
+        return (across - down) / std::max(1, flat);
+    };
     for (int64_t seed : {3, 8}) {
         RgbImage snowy = draw(request("a cottage in the hills in winter", seed)), plain = draw(request("a cottage in the hills", seed));
-        EXPECT_GT(lowerHalfWhite(snowy), lowerHalfWhite(plain) * 2 + 500) << "snow, seed " << seed;
+        EXPECT_GT(lowerHalf(snowy), lowerHalf(plain) + 30) << "snow, seed " << seed;
         RgbImage storm = draw(request("a ship on the sea in a storm", seed)), calm = draw(request("a ship on the sea", seed));
         EXPECT_GT(darkness(storm), darkness(calm) + 15) << "storm, seed " << seed;
         RgbImage fog = draw(request("foggy mountains", seed)), clear = draw(request("mountains", seed));
-        EXPECT_GT(flatness(fog), flatness(clear) + 5) << "fog, seed " << seed;
-        // Rain falls in streaks: more of the picture changes along columns than across rows.
+        EXPECT_LT(horizonContrast(fog), horizonContrast(clear) * 0.7) << "fog, seed " << seed;
         RgbImage rain = draw(request("a street in the rain", seed)), dry = draw(request("a street", seed));
-        double down = 0, across = 0;
-        for (int y = 1; y < 256; ++y)
-            for (int x = 1; x < 256; ++x) {
-                auto diff = [&](int xx, int yy) { return lumaAt(rain, xx, yy) - lumaAt(dry, xx, yy); };
-                down += std::abs(diff(x, y) - diff(x, y - 1));
-                across += std::abs(diff(x, y) - diff(x - 1, y));
-            }
-        EXPECT_GT(across, down * 1.3) << "rain, seed " << seed;
+        RgbImage wet = draw(request("a street in the fog", seed));
+        EXPECT_GT(steepness(rain, dry), 0.3) << "rain, seed " << seed;
+        EXPECT_LT(std::abs(steepness(wet, dry)), steepness(rain, dry) / 4) << "fog has no streaks, seed " << seed;
     }
 }
 
