@@ -24,7 +24,7 @@ constexpr std::array<TimeLight, kTimeCount> kTimes{{
     // dusk
     {{0.07f, 0.08f, 0.22f}, {0.94f, 0.45f, 0.3f}, {1.0f, 0.5f, 0.32f}, {0.42f, 0.36f, 0.46f}, 0.25f, 0.6f, 0.5f, 0.85f, 0.3f, false, false},
     // night
-    {{0.008f, 0.012f, 0.04f}, {0.05f, 0.07f, 0.15f}, {0.92f, 0.93f, 0.86f}, {0.17f, 0.19f, 0.28f}, 0.18f, 0.25f, 1.0f, 1.0f, 0.2f, false, true},
+    {{0.008f, 0.012f, 0.04f}, {0.05f, 0.07f, 0.15f}, {0.92f, 0.93f, 0.86f}, {0.21f, 0.24f, 0.35f}, 0.22f, 0.25f, 1.0f, 1.0f, 0.2f, false, true},
 }};
 
 } // namespace

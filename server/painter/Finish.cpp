@@ -78,7 +78,7 @@ void oil(cv::Mat& img, int64_t seed)
 void watercolor(cv::Mat& img, int64_t seed)
 {
     cv::Mat soft;
-    cv::medianBlur(img, soft, std::max(img.cols, img.rows) >= 384 ? 7 : 5);
+    cv::medianBlur(img, soft, 5);
     // Pigment pools where washes meet: darken along the edges of the flattened picture.
     cv::Mat grey, edges;
     cv::cvtColor(soft, grey, cv::COLOR_RGB2GRAY);
@@ -97,7 +97,7 @@ void watercolor(cv::Mat& img, int64_t seed)
             float pool = 1.0f - std::min(0.5f, float(e[x]) / 255.0f * 3.5f);
             for (int c = 0; c < 3; ++c) {
                 float v = float(s[x * 3 + c]) * pool;
-                out[x * 3 + c] = cv::saturate_cast<uint8_t>(v * 0.8f + 255.0f * 0.2f); // paper shows through
+                out[x * 3 + c] = cv::saturate_cast<uint8_t>(v * 0.88f + 255.0f * 0.12f); // paper shows through
             }
         }
     }
@@ -120,10 +120,12 @@ void pencil(cv::Mat& img, int64_t seed)
         uint8_t* out = sketch.ptr<uint8_t>(y);
         for (int x = 0; x < img.cols; ++x) {
             // Colour dodge of the picture by its blurred negative leaves the lines.
-            float dodge = std::min(255.0f, float(g[x]) * 256.0f / float(256 - b[x]));
+            float dodge = std::min(255.0f, float(g[x]) * 256.0f / float(256 - b[x])) / 255.0f;
+            // Pressed harder: faint lines darken, and the tones underneath show a little.
+            dodge = 255.0f * (dodge * dodge * (0.7f + 0.3f * float(g[x]) / 255.0f));
             // Hatching in the darker tones.
             float dark = 1.0f - float(g[x]) / 255.0f;
-            float hatch = t[x % tile.cols] > 0.62f ? std::max(0.0f, dark - 0.3f) * 110.0f : 0.0f;
+            float hatch = t[x % tile.cols] > 0.62f ? std::max(0.0f, dark - 0.45f) * 120.0f : 0.0f;
             out[x] = cv::saturate_cast<uint8_t>(dodge - hatch);
         }
     }

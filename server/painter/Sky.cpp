@@ -308,9 +308,12 @@ void paintOrbs(Canvas& canvas, const Atmosphere& a, int steps, Rng& rng)
     for (int i = 0; i < count; ++i) {
         float r = S * rng.range(0.008f, 0.045f);
         float x = rng.range(0.0f, float(canvas.width)), y = rng.range(0.0f, float(canvas.height) * 0.85f);
+        // After dark the orbs warm up like lanterns.
+        const Vec3 lantern{1.0f, 0.72f, 0.38f};
         Vec3 choices[3] = {a.palette.light, a.palette.glow, mix(a.sunColour, a.palette.accent, 0.4f)};
+        Vec3 colour = mix(choices[rng.below(3)], lantern, a.windowGlow * 0.6f);
         float soft = rng.uniform() < 0.5f ? 1.5f : r * rng.range(0.3f, 0.9f);
-        paintDisc(canvas, x, y, r, soft, choices[rng.below(3)], rng.range(0.12f, 0.35f) * (0.5f + 0.5f * a.darkness()), true);
+        paintDisc(canvas, x, y, r, soft, colour, rng.range(0.15f, 0.4f) * (0.5f + 0.7f * a.darkness()), true);
     }
 }
 
