@@ -13,6 +13,17 @@ namespace {
 
 cv::Mat view(RgbImage& image) { return cv::Mat(image.height, image.width, CV_8UC3, image.pixels.data()); }
 
+// Working matrices kept per thread: a pass reuses them picture after picture instead of
+// faulting in fresh memory each time.
+struct Scratch {
+    cv::Mat m[8];
+};
+Scratch& scratch()
+{
+    thread_local Scratch s;
+    return s;
+}
+
 // A seeded tile of soft noise, 0..1, for paper and brush texture; it repeats seamlessly.
 cv::Mat noiseTile(int size, int64_t seed, double blur, cv::Size motion = {})
 {
@@ -42,63 +53,120 @@ cv::Mat noiseTile(int size, int64_t seed, double blur, cv::Size motion = {})
 // Multiplies the picture by 1 + amount * (tile - 0.5), the tile repeated across it.
 void texture(cv::Mat& img, const cv::Mat& tile, float amount)
 {
+    std::vector<int> factor(size_t(tile.rows) * size_t(tile.cols));
+    for (int y = 0; y < tile.rows; ++y)
+        for (int x = 0; x < tile.cols; ++x)
+            factor[size_t(y * tile.cols + x)] = int((1.0f + amount * (tile.at<float>(y, x) - 0.5f)) * 256.0f);
     for (int y = 0; y < img.rows; ++y) {
         uint8_t* row = img.ptr<uint8_t>(y);
-        const float* t = tile.ptr<float>(y % tile.rows);
-        for (int x = 0; x < img.cols; ++x) {
-            float k = 1.0f + amount * (t[x % tile.cols] - 0.5f);
+        const int* f = &factor[size_t((y % tile.rows) * tile.cols)];
+        for (int x = 0, tx = 0; x < img.cols; ++x, tx = tx + 1 == tile.cols ? 0 : tx + 1)
             for (int c = 0; c < 3; ++c)
-                row[x * 3 + c] = cv::saturate_cast<uint8_t>(float(row[x * 3 + c]) * k);
+                row[x * 3 + c] = uint8_t(std::min(255, (row[x * 3 + c] * f[tx]) >> 8));
+    }
+}
+
+void halfSize(const cv::Mat& img, cv::Mat& out)
+{
+    if (std::min(img.cols, img.rows) >= 64)
+        cv::resize(img, out, cv::Size((img.cols + 1) / 2, (img.rows + 1) / 2), 0, 0, cv::INTER_AREA);
+    else
+        img.copyTo(out);
+}
+
+// Kuwahara: each pixel takes the mean colour of whichever of its four neighbouring
+// squares is the most even, which flattens areas into strokes and keeps the edges.
+void kuwahara(const cv::Mat& img, int radius, cv::Mat& out)
+{
+    Scratch& s = scratch();
+    cv::Mat &grey = s.m[2], &grey2 = s.m[3], &mean = s.m[4], &meanGrey = s.m[5], &meanGrey2 = s.m[6];
+    cv::cvtColor(img, grey, cv::COLOR_RGB2GRAY);
+    grey.convertTo(grey, CV_32F);
+    cv::multiply(grey, grey, grey2);
+    const cv::Size box(radius + 1, radius + 1);
+    // Box means anchored at the top-left corner: mean(x, y) covers [x, x + r] x [y, y + r].
+    cv::boxFilter(img, mean, CV_16UC3, box, cv::Point(0, 0), true, cv::BORDER_REPLICATE);
+    cv::boxFilter(grey, meanGrey, -1, box, cv::Point(0, 0), true, cv::BORDER_REPLICATE);
+    cv::boxFilter(grey2, meanGrey2, -1, box, cv::Point(0, 0), true, cv::BORDER_REPLICATE);
+    out.create(img.size(), CV_8UC3);
+    for (int y = 0; y < img.rows; ++y) {
+        cv::Vec3b* o = out.ptr<cv::Vec3b>(y);
+        const int rows[2] = {y, std::max(0, y - radius)};
+        for (int x = 0; x < img.cols; ++x) {
+            const int cols[2] = {x, std::max(0, x - radius)};
+            float best = 1e30f;
+            int by = y, bx = x;
+            for (int q = 0; q < 4; ++q) {
+                const int qy = rows[q >> 1], qx = cols[q & 1];
+                const float m = meanGrey.ptr<float>(qy)[qx];
+                const float var = meanGrey2.ptr<float>(qy)[qx] - m * m;
+                if (var < best) {
+                    best = var;
+                    by = qy;
+                    bx = qx;
+                }
+            }
+            const cv::Vec3w& c = mean.ptr<cv::Vec3w>(by)[bx];
+            o[x] = cv::Vec3b(uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2]));
         }
     }
 }
 
-cv::Mat halfSize(const cv::Mat& img)
-{
-    cv::Mat small;
-    if (std::min(img.cols, img.rows) >= 64)
-        cv::pyrDown(img, small);
-    else
-        small = img.clone();
-    return small;
-}
-
 void oil(cv::Mat& img, int64_t seed)
 {
-    cv::Mat small = halfSize(img), flat;
-    cv::pyrMeanShiftFiltering(small, flat, 5, 26, 1);
-    cv::resize(flat, img, img.size(), 0, 0, cv::INTER_LINEAR);
+    Scratch& s = scratch();
+    cv::Mat &small = s.m[0], &flat = s.m[1], &grey = s.m[7];
+    halfSize(img, small);
+    kuwahara(small, std::max(2, std::max(small.cols, small.rows) / 90), flat);
+    cv::resize(flat, flat, img.size(), 0, 0, cv::INTER_LINEAR);
+    // Strokes fill the areas; along strong edges the picture keeps its own, crisp outline.
+    cv::cvtColor(img, grey, cv::COLOR_RGB2GRAY);
+    cv::GaussianBlur(img, small, cv::Size(3, 3), 0.8);
+    cv::Sobel(grey, s.m[2], CV_16S, 1, 0);
+    cv::Sobel(grey, s.m[3], CV_16S, 0, 1);
+    for (int y = 0; y < img.rows; ++y) {
+        uint8_t* out = img.ptr<uint8_t>(y);
+        const uint8_t* f = flat.ptr<uint8_t>(y);
+        const uint8_t* o = small.ptr<uint8_t>(y);
+        const int16_t* dx = s.m[2].ptr<int16_t>(y);
+        const int16_t* dy = s.m[3].ptr<int16_t>(y);
+        for (int x = 0; x < img.cols; ++x) {
+            const int keep = std::clamp((std::abs(dx[x]) + std::abs(dy[x]) - 60) * 256 / 200, 0, 256);
+            for (int c = 0; c < 3; ++c)
+                out[x * 3 + c] = uint8_t((f[x * 3 + c] * (256 - keep) + o[x * 3 + c] * keep) >> 8);
+        }
+    }
     // Short strokes laid diagonally, then a little crispness back on the edges.
     texture(img, noiseTile(96, seed, 0.8, cv::Size(5, 5)), 0.12f);
-    cv::Mat soft;
-    cv::GaussianBlur(img, soft, cv::Size(), 1.2);
-    cv::addWeighted(img, 1.3, soft, -0.3, 0, img);
+    cv::GaussianBlur(img, s.m[0], cv::Size(5, 5), 1.2);
+    cv::addWeighted(img, 1.3, s.m[0], -0.3, 0, img);
 }
 
 void watercolor(cv::Mat& img, int64_t seed)
 {
-    cv::Mat soft;
+    Scratch& s = scratch();
+    cv::Mat &soft = s.m[0], &grey = s.m[1], &edges = s.m[2], &bled = s.m[3];
     cv::medianBlur(img, soft, 5);
     // Pigment pools where washes meet: darken along the edges of the flattened picture.
-    cv::Mat grey, edges;
     cv::cvtColor(soft, grey, cv::COLOR_RGB2GRAY);
-    cv::GaussianBlur(grey, grey, cv::Size(), 1.5);
+    cv::GaussianBlur(grey, grey, cv::Size(5, 5), 1.5);
     cv::Laplacian(grey, edges, CV_16S, 3);
     cv::convertScaleAbs(edges, edges);
-    cv::GaussianBlur(edges, edges, cv::Size(), 1.2);
-    cv::Mat bled;
-    cv::GaussianBlur(soft, bled, cv::Size(), 2.0);
+    cv::GaussianBlur(edges, edges, cv::Size(5, 5), 1.2);
+    // Colours bleed a little across the edges.
+    halfSize(soft, bled);
+    cv::GaussianBlur(bled, bled, cv::Size(5, 5), 1.0);
+    cv::resize(bled, bled, soft.size(), 0, 0, cv::INTER_LINEAR);
     cv::addWeighted(soft, 0.65, bled, 0.35, 0, soft);
     for (int y = 0; y < img.rows; ++y) {
         uint8_t* out = img.ptr<uint8_t>(y);
-        const uint8_t* s = soft.ptr<uint8_t>(y);
+        const uint8_t* sp = soft.ptr<uint8_t>(y);
         const uint8_t* e = edges.ptr<uint8_t>(y);
         for (int x = 0; x < img.cols; ++x) {
-            float pool = 1.0f - std::min(0.5f, float(e[x]) / 255.0f * 3.5f);
-            for (int c = 0; c < 3; ++c) {
-                float v = float(s[x * 3 + c]) * pool;
-                out[x * 3 + c] = cv::saturate_cast<uint8_t>(v * 0.88f + 255.0f * 0.12f); // paper shows through
-            }
+            // pool in 1/256: 1 - min(0.5, edge * 3.5 / 255); paper shows through at 12%.
+            const int pool = 256 - std::min(128, int(e[x]) * 7 / 2);
+            for (int c = 0; c < 3; ++c)
+                out[x * 3 + c] = uint8_t(((sp[x * 3 + c] * pool) >> 8) * 225 / 256 + 31);
         }
     }
     texture(img, noiseTile(128, seed, 1.0), 0.12f);
@@ -106,13 +174,17 @@ void watercolor(cv::Mat& img, int64_t seed)
 
 void pencil(cv::Mat& img, int64_t seed)
 {
-    cv::Mat grey, inverted, blurred;
+    Scratch& s = scratch();
+    cv::Mat &grey = s.m[0], &blurred = s.m[1], &sketch = s.m[2];
     cv::cvtColor(img, grey, cv::COLOR_RGB2GRAY);
-    cv::bitwise_not(grey, inverted);
-    const double sigma = std::max(1.5, double(std::max(img.cols, img.rows)) / 120.0);
-    cv::GaussianBlur(inverted, blurred, cv::Size(), sigma);
-    cv::Mat tile = noiseTile(64, seed, 0.0, cv::Size(9, 9));
-    cv::Mat sketch(img.size(), CV_8U);
+    // The negative, blurred wide; done at half size, where the blur is cheap.
+    halfSize(grey, blurred);
+    cv::bitwise_not(blurred, blurred);
+    const double sigma = std::max(1.0, double(std::max(img.cols, img.rows)) / 240.0);
+    cv::GaussianBlur(blurred, blurred, cv::Size(), sigma);
+    cv::resize(blurred, blurred, grey.size(), 0, 0, cv::INTER_LINEAR);
+    const cv::Mat tile = noiseTile(64, seed, 0.0, cv::Size(9, 9));
+    sketch.create(img.size(), CV_8U);
     for (int y = 0; y < img.rows; ++y) {
         const uint8_t* g = grey.ptr<uint8_t>(y);
         const uint8_t* b = blurred.ptr<uint8_t>(y);
@@ -222,50 +294,60 @@ void pixelArt(cv::Mat& img)
 
 void neon(cv::Mat& img)
 {
-    const double S = std::max(img.cols, img.rows);
-    cv::Mat grey, gx, gy, magnitude;
+    Scratch& s = scratch();
+    cv::Mat &grey = s.m[0], &gx = s.m[1], &gy = s.m[2], &lines = s.m[3], &glow = s.m[4];
     cv::cvtColor(img, grey, cv::COLOR_RGB2GRAY);
-    cv::GaussianBlur(grey, grey, cv::Size(), 1.0);
-    cv::Sobel(grey, gx, CV_32F, 1, 0);
-    cv::Sobel(grey, gy, CV_32F, 0, 1);
-    cv::magnitude(gx, gy, magnitude);
-    cv::Mat lines(img.size(), CV_32FC3);
-    static const std::array<cv::Vec3f, 2> fallback{cv::Vec3f(1.0f, 0.2f, 0.8f), cv::Vec3f(0.2f, 0.9f, 1.0f)};
+    cv::GaussianBlur(grey, grey, cv::Size(3, 3), 1.0);
+    cv::Sobel(grey, gx, CV_16S, 1, 0);
+    cv::Sobel(grey, gy, CV_16S, 0, 1);
+    lines.create(img.size(), CV_8UC3);
+    static const cv::Vec3b fallback[2] = {cv::Vec3b(255, 51, 204), cv::Vec3b(51, 230, 255)};
     for (int y = 0; y < img.rows; ++y) {
         const cv::Vec3b* in = img.ptr<cv::Vec3b>(y);
-        const float* m = magnitude.ptr<float>(y);
-        cv::Vec3f* out = lines.ptr<cv::Vec3f>(y);
+        const int16_t* dx = gx.ptr<int16_t>(y);
+        const int16_t* dy = gy.ptr<int16_t>(y);
+        cv::Vec3b* out = lines.ptr<cv::Vec3b>(y);
         for (int x = 0; x < img.cols; ++x) {
-            float edge = std::min(1.0f, std::max(0.0f, (m[x] - 40.0f) / 160.0f));
+            // |gradient| by its L1 norm, which is close enough to light an edge by.
+            const int magnitude = (std::abs(dx[x]) + std::abs(dy[x])) * 3 / 4;
+            const int edge = std::clamp((magnitude - 40) * 255 / 160, 0, 255);
+            if (edge == 0) {
+                out[x] = cv::Vec3b(0, 0, 0);
+                continue;
+            }
             // The tube takes the pixel's own hue at full strength; greys get pink or cyan.
-            float hi = std::max({float(in[x][0]), float(in[x][1]), float(in[x][2])});
-            float lo = std::min({float(in[x][0]), float(in[x][1]), float(in[x][2])});
-            cv::Vec3f hue = hi - lo < 30.0f ? fallback[size_t((x * 2 / std::max(1, img.cols)) & 1)]
-                                             : cv::Vec3f((in[x][0] - lo) / (hi - lo), (in[x][1] - lo) / (hi - lo), (in[x][2] - lo) / (hi - lo));
-            out[x] = hue * edge;
+            const int hi = std::max({in[x][0], in[x][1], in[x][2]}), lo = std::min({in[x][0], in[x][1], in[x][2]});
+            cv::Vec3b hue = hi - lo < 30 ? fallback[(x * 2 / std::max(1, img.cols)) & 1]
+                                         : cv::Vec3b(uint8_t((in[x][0] - lo) * 255 / (hi - lo)), uint8_t((in[x][1] - lo) * 255 / (hi - lo)),
+                                                     uint8_t((in[x][2] - lo) * 255 / (hi - lo)));
+            out[x] = cv::Vec3b(uint8_t(hue[0] * edge / 255), uint8_t(hue[1] * edge / 255), uint8_t(hue[2] * edge / 255));
         }
     }
-    cv::Mat glow;
-    cv::GaussianBlur(lines, glow, cv::Size(), S / 110.0);
+    // The glow is wide and soft: blur a quarter-size copy.
+    const double S = std::max(img.cols, img.rows);
+    const double shrink = S >= 128 ? 0.25 : 1.0;
+    cv::resize(lines, glow, cv::Size(), shrink, shrink, cv::INTER_AREA);
+    cv::GaussianBlur(glow, glow, cv::Size(), S / 110.0 * shrink);
+    cv::resize(glow, glow, lines.size(), 0, 0, cv::INTER_LINEAR);
     for (int y = 0; y < img.rows; ++y) {
-        cv::Vec3b* px = img.ptr<cv::Vec3b>(y);
-        const cv::Vec3f* l = lines.ptr<cv::Vec3f>(y);
-        const cv::Vec3f* g = glow.ptr<cv::Vec3f>(y);
-        for (int x = 0; x < img.cols; ++x)
-            for (int c = 0; c < 3; ++c) {
-                float base = float(px[x][c]) / 255.0f * 0.3f;
-                float light = std::min(1.0f, l[x][c] + g[x][c] * 2.2f);
-                px[x][c] = cv::saturate_cast<uint8_t>((1.0f - (1.0f - base) * (1.0f - light)) * 255.0f);
-            }
+        uint8_t* px = img.ptr<uint8_t>(y);
+        const uint8_t* l = lines.ptr<uint8_t>(y);
+        const uint8_t* g = glow.ptr<uint8_t>(y);
+        for (int i = 0; i < img.cols * 3; ++i) {
+            const int base = px[i] * 77 / 256; // the scene at 30%
+            const int light = std::min(255, l[i] + g[i] * 9 / 4);
+            px[i] = uint8_t(255 - (255 - base) * (255 - light) / 255);
+        }
     }
 }
 
 void cartoon(cv::Mat& img)
 {
-    cv::Mat small = halfSize(img), smooth1, smooth2;
+    Scratch& s = scratch();
+    cv::Mat &small = s.m[0], &smooth1 = s.m[1], &smooth2 = s.m[2], &flat = s.m[3], &grey = s.m[4], &edges = s.m[5];
+    halfSize(img, small);
     cv::bilateralFilter(small, smooth1, 5, 50, 4);
     cv::bilateralFilter(smooth1, smooth2, 5, 50, 4);
-    cv::Mat flat;
     cv::resize(smooth2, flat, img.size(), 0, 0, cv::INTER_LINEAR);
     // Flat tones: brightness and saturation in a few steps, the hue kept.
     cv::cvtColor(flat, flat, cv::COLOR_RGB2HSV);
@@ -277,7 +359,6 @@ void cartoon(cv::Mat& img)
         }
     }
     cv::cvtColor(flat, flat, cv::COLOR_HSV2RGB);
-    cv::Mat grey, edges;
     cv::cvtColor(img, grey, cv::COLOR_RGB2GRAY);
     cv::medianBlur(grey, grey, 5);
     cv::Canny(grey, edges, 40, 110);

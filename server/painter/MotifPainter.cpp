@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qm::server::painter {
 namespace {
@@ -28,8 +29,21 @@ std::optional<float> waterline(const SceneLayout& L, const Placement& p)
 MotifPainter::MotifPainter(const SceneLayout& layout, const Atmosphere& atmosphere, int steps)
     : layout_(layout), atmo_(atmosphere), detail_(std::clamp(1 + steps / 20, 1, 8))
 {
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, layout.width), std::max(1, layout.height));
+    // The layer's pixels live in a buffer kept per thread, cleared for each picture.
+    thread_local std::vector<unsigned char> store;
+    const int w = std::max(1, layout.width), h = std::max(1, layout.height);
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    store.assign(size_t(stride) * size_t(h), 0);
+    surface_ = cairo_image_surface_create_for_data(store.data(), CAIRO_FORMAT_ARGB32, w, h, stride);
     cr_ = cairo_create(surface_);
+}
+
+bool MotifPainter::hasWork(const SceneLayout& layout)
+{
+    if (layout.backdrop == Backdrop::Street || layout.backdrop == Backdrop::Alley || layout.backdrop == Backdrop::Underwater)
+        return true;
+    return std::any_of(layout.placements.begin(), layout.placements.end(),
+                       [](const Placement& p) { return p.surface != Surface::Sky; });
 }
 
 MotifPainter::~MotifPainter()
@@ -90,12 +104,52 @@ Vec3 MotifPainter::colourFor(const Placement& p, Vec3 natural) const
 void MotifPainter::drawScene(Rng& rng)
 {
     drawBackdrop(rng);
-    for (const Placement& p : layout_.placements)
-        if (p.surface != Surface::Sky && waterline(layout_, p))
-            drawPlacement(p, true);
+    drawReflections();
     for (const Placement& p : layout_.placements)
         if (p.surface != Surface::Sky)
-            drawPlacement(p, false);
+            drawPlacement(p);
+}
+
+void MotifPainter::drawReflections()
+{
+    // All reflections go into one group, as small as the water they fall on, laid over
+    // the water at once.
+    const float W = float(layout_.width), H = float(layout_.height);
+    const float end = layout_.water == Water::Lake ? layout_.waterBottom : std::min(H, layout_.shoreline);
+    float x0 = W, x1 = 0, y0 = H, y1 = 0;
+    for (const Placement& p : layout_.placements) {
+        auto line = p.surface == Surface::Sky ? std::nullopt : waterline(layout_, p);
+        if (!line)
+            continue;
+        const float half = p.height * aspectOf(p.motif) * (0.6f + 0.55f * float(p.count)) * 0.6f + 2;
+        x0 = std::min(x0, p.x - half);
+        x1 = std::max(x1, p.x + half);
+        y0 = std::min(y0, *line);
+        y1 = std::max(y1, std::min(end, *line + p.height * 1.3f + 2));
+    }
+    x0 = std::max(0.0f, x0);
+    x1 = std::min(W, x1);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    cairo_save(cr_);
+    cairo_rectangle(cr_, std::floor(x0), std::floor(y0), std::ceil(x1 - x0) + 1, std::ceil(y1 - y0) + 1);
+    cairo_clip(cr_);
+    cairo_push_group(cr_);
+    for (const Placement& p : layout_.placements) {
+        auto line = p.surface == Surface::Sky ? std::nullopt : waterline(layout_, p);
+        if (!line)
+            continue;
+        cairo_save(cr_);
+        cairo_rectangle(cr_, 0, *line, W, std::max(0.0f, end - *line));
+        cairo_clip(cr_);
+        cairo_translate(cr_, 0, 2 * *line);
+        cairo_scale(cr_, 1, -1);
+        drawPlacement(p);
+        cairo_restore(cr_);
+    }
+    cairo_pop_group_to_source(cr_);
+    cairo_paint_with_alpha(cr_, 0.38);
+    cairo_restore(cr_);
 }
 
 void MotifPainter::drawBackdrop(Rng& rng)
@@ -109,19 +163,9 @@ void MotifPainter::drawBackdrop(Rng& rng)
     }
 }
 
-void MotifPainter::drawPlacement(const Placement& p, bool reflection)
+void MotifPainter::drawPlacement(const Placement& p)
 {
-    const float W = float(layout_.width), H = float(layout_.height);
-    if (reflection) {
-        const float line = *waterline(layout_, p);
-        const float end = layout_.water == Water::Lake ? layout_.waterBottom : std::min(H, layout_.shoreline);
-        cairo_save(cr_);
-        cairo_rectangle(cr_, 0, line, W, std::max(0.0f, end - line));
-        cairo_clip(cr_);
-        cairo_push_group(cr_);
-        cairo_translate(cr_, 0, 2 * line);
-        cairo_scale(cr_, 1, -1);
-    }
+    const float W = float(layout_.width);
     Rng rng(p.seed);
     if (p.motif == Motif::Flowers) {
         drawFlowers(*this, p, W, rng);
@@ -152,11 +196,6 @@ void MotifPainter::drawPlacement(const Placement& p, bool reflection)
             Rng one(rng.next());
             drawOne(p, o.x, o.base, o.h, o.flip, one);
         }
-    }
-    if (reflection) {
-        cairo_pop_group_to_source(cr_);
-        cairo_paint_with_alpha(cr_, 0.38);
-        cairo_restore(cr_);
     }
 }
 

@@ -20,6 +20,8 @@ public:
     MotifPainter(const MotifPainter&) = delete;
     MotifPainter& operator=(const MotifPainter&) = delete;
 
+    // Whether the layout has anything for this layer (planets are painted with the sky).
+    static bool hasWork(const SceneLayout& layout);
     // Everything the layout places (but planets), reflections first, then back to front.
     void drawScene(Rng& rng);
     // Lays the drawing over the canvas.
@@ -42,7 +44,9 @@ public:
     Vec3 colourFor(const Placement& p, Vec3 natural) const;
 
 private:
-    void drawPlacement(const Placement& p, bool reflection);
+    void drawReflections();
+    // Draws a placement (a reflection is drawn the same way inside a mirrored frame).
+    void drawPlacement(const Placement& p);
     void drawOne(const Placement& p, float x, float base, float height, bool flip, Rng& rng);
     void drawBackdrop(Rng& rng);
 

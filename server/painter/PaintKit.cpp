@@ -130,6 +130,25 @@ float Noise::fbm(float x, float y, int octaves) const
     return sum / total;
 }
 
+namespace {
+std::vector<uint16_t>& canvasStore()
+{
+    thread_local std::vector<uint16_t> store;
+    return store;
+}
+} // namespace
+
+Canvas::Canvas(int w, int h) : width(w), height(h)
+{
+    px.swap(canvasStore());
+    px.resize(size_t(w) * size_t(h) * 3);
+}
+
+Canvas::~Canvas()
+{
+    canvasStore().swap(px);
+}
+
 void Canvas::blendLight(int x, int y, Vec3 c, float a)
 {
     uint16_t* p = at(x, y);
@@ -185,7 +204,7 @@ void paintLine(Canvas& c, float x0, float y0, float x1, float y1, float width, V
         }
 }
 
-RgbImage finishTones(const Canvas& canvas, double scale, int steps, Rng& rng, float grainScale)
+RgbImage finishTones(const Canvas& canvas, double scale, int steps, Rng& rng, float grainScale, float vignette)
 {
     const int W = canvas.width, H = canvas.height;
     const float contrast = std::clamp(0.55f + float(scale) * 0.09f, 0.6f, 2.2f);
@@ -201,11 +220,36 @@ RgbImage finishTones(const Canvas& canvas, double scale, int steps, Rng& rng, fl
     for (auto& g : grain)
         g = int16_t((rng.uniform() - 0.5f) * 2.0f * grainAmp);
 
+    // The vignette as a 16-bit fixed-point factor: per column plus per row.
+    std::vector<int32_t> colFall, rowFall;
+    if (vignette > 0) {
+        colFall.resize(size_t(W));
+        rowFall.resize(size_t(H));
+        for (int x = 0; x < W; ++x) {
+            float v = (float(x) + 0.5f) / float(W) * 2.0f - 1.0f;
+            colFall[size_t(x)] = int32_t(v * v * vignette * 0.5f * 65536.0f);
+        }
+        for (int y = 0; y < H; ++y) {
+            float v = (float(y) + 0.5f) / float(H) * 2.0f - 1.0f;
+            rowFall[size_t(y)] = int32_t(v * v * vignette * 0.5f * 65536.0f);
+        }
+    }
+
     RgbImage img(W, H);
     for (int y = 0; y < H; ++y) {
         const uint16_t* in = canvas.at(0, y);
         const int16_t* gr = &grain[size_t((y % kGrain) * kGrain)];
         uint8_t* out = img.row(y);
+        if (vignette > 0) {
+            for (int x = 0; x < W; ++x) {
+                const int32_t keep = 65536 - colFall[size_t(x)] - rowFall[size_t(y)];
+                for (int c = 0; c < 3; ++c) {
+                    int v = int((int64_t(in[x * 3 + c]) * keep) >> 16) + gr[x % kGrain];
+                    out[x * 3 + c] = tone[size_t(std::clamp(v, 0, kToneMax))];
+                }
+            }
+            continue;
+        }
         for (int x = 0; x < W * 3; ++x) {
             int v = int(in[x]) + gr[(x / 3) % kGrain];
             out[x] = tone[size_t(std::clamp(v, 0, kToneMax))];

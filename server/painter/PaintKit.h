@@ -97,12 +97,17 @@ inline uint16_t toFixed(float v)
     return uint16_t(v <= 0 ? 0 : (v >= float(kToneMax) ? kToneMax : int(v)));
 }
 
-// The working picture: 12-bit RGB, so gradients survive the contrast curve.
+// The working picture: 12-bit RGB, so gradients survive the contrast curve. Its pixels
+// start undefined (every painting covers them first); the storage is kept per thread and
+// reused, so painting does not fault in fresh pages each time.
 struct Canvas {
     int width = 0, height = 0;
     std::vector<uint16_t> px; // width * height * 3
 
-    Canvas(int w, int h) : width(w), height(h), px(size_t(w) * size_t(h) * 3) {}
+    Canvas(int w, int h);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
     uint16_t* at(int x, int y) { return &px[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
     const uint16_t* at(int x, int y) const { return &px[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
     Vec3 colour(int x, int y) const
@@ -131,7 +136,9 @@ void paintDisc(Canvas& canvas, float cx, float cy, float r, float soft, Vec3 col
 void paintLine(Canvas& canvas, float x0, float y0, float x1, float y1, float width, Vec3 colour, float alpha);
 
 // The contrast curve (from the guidance scale) and a fine grain (from the steps), down
-// to 8 bits. `grainScale` softens the grain (1 is the usual amount).
-RgbImage finishTones(const Canvas& canvas, double scale, int steps, Rng& rng, float grainScale = 1.0f);
+// to 8 bits. `grainScale` softens the grain (1 is the usual amount); 
+// `vignette` darkens the corners by up to that share on the way.
+RgbImage finishTones(const Canvas& canvas, double scale, int steps, Rng& rng, float grainScale = 1.0f,
+                     float vignette = 0.0f);
 
 } // namespace qm::server::painter

@@ -33,7 +33,7 @@ RgbImage paintScene(const PaintRequest& rq, const PromptReading& reading)
     if (atmosphere.storm)
         paintLightning(canvas, layout, weatherRng);
     paintTerrain(canvas, layout, atmosphere, sky, noise, steps, terrainRng);
-    {
+    if (MotifPainter::hasWork(layout)) {
         MotifPainter motifs(layout, atmosphere, steps);
         motifs.drawScene(motifRng);
         motifs.compositeOnto(canvas);
@@ -41,8 +41,7 @@ RgbImage paintScene(const PaintRequest& rq, const PromptReading& reading)
     paintWeather(canvas, layout, atmosphere, sky, steps, weatherRng);
     if (variant == PaintStyle::Orbs)
         paintOrbs(canvas, atmosphere, steps, skyRng);
-    vignette(canvas, 0.35f);
-    return finishTones(canvas, rq.scale, steps, grainRng, reading.finish == Finish::Photo ? 0.55f : 1.0f);
+    return finishTones(canvas, rq.scale, steps, grainRng, reading.finish == Finish::Photo ? 0.55f : 1.0f, 0.35f);
 }
 
 } // namespace qm::server::painter

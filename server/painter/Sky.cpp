@@ -206,16 +206,21 @@ void SkyField::sample(const Params& p, float u, float v, float out[4]) const
 void SkyField::fill(Canvas& canvas) const
 {
     const int W = canvas.width, H = canvas.height;
+    std::vector<int> x0(static_cast<size_t>(W));
+    std::vector<float> wx(static_cast<size_t>(W));
+    for (int x = 0; x < W; ++x) {
+        x0[size_t(x)] = (x / step_) * 4;
+        wx[size_t(x)] = float(x % step_) / float(step_);
+    }
     for (int y = 0; y < H; ++y) {
-        const int y0 = y / step_;
         const float wy = float(y % step_) / float(step_);
-        const float* r0 = &grid_[size_t(y0) * size_t(gw_) * 4];
+        const float* r0 = &grid_[size_t(y / step_) * size_t(gw_) * 4];
         const float* r1 = r0 + size_t(gw_) * 4;
         uint16_t* out = canvas.at(0, y);
         for (int x = 0; x < W; ++x) {
-            const float* a = r0 + (x / step_) * 4;
-            const float* b = r1 + (x / step_) * 4;
-            float fx = float(x % step_) / float(step_);
+            const float* a = r0 + x0[size_t(x)];
+            const float* b = r1 + x0[size_t(x)];
+            const float fx = wx[size_t(x)];
             for (int c = 0; c < 3; ++c) {
                 float top = a[c] + (a[c + 4] - a[c]) * fx;
                 float bottom = b[c] + (b[c + 4] - b[c]) * fx;
@@ -233,6 +238,19 @@ float SkyField::texture(int x, int y) const
     const float* b = a + size_t(gw_) * 4;
     float top = a[0] + (a[4] - a[0]) * fx, bottom = b[0] + (b[4] - b[0]) * fx;
     return top + (bottom - top) * fy;
+}
+
+void SkyField::textureRow(int y, float* out) const
+{
+    const float fy = float(y % step_) / float(step_);
+    const float* a = &grid_[size_t(y / step_) * size_t(gw_) * 4 + 3];
+    const float* b = a + size_t(gw_) * 4;
+    for (int gx = 0, x = 0; x < layout_.width; ++gx) {
+        const float l = a[gx * 4] + (b[gx * 4] - a[gx * 4]) * fy;
+        const float r = a[gx * 4 + 4] + (b[gx * 4 + 4] - a[gx * 4 + 4]) * fy;
+        for (int i = 0; i < step_ && x < layout_.width; ++i, ++x)
+            out[x] = l + (r - l) * float(i) / float(step_);
+    }
 }
 
 void paintSkyBodies(Canvas& canvas, const SceneLayout& layout, const Atmosphere& a, const Noise& noise, int steps,

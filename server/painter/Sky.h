@@ -22,8 +22,9 @@ public:
 
     // Fills the whole canvas with the sky.
     void fill(Canvas& canvas) const;
-    // The texture value at a pixel, 0..1.
+    // The texture value at a pixel, 0..1; a whole row of them into `out` (width values).
     float texture(int x, int y) const;
+    void textureRow(int y, float* out) const;
 
 private:
     struct Params;

@@ -193,6 +193,8 @@ void paintTerrain(Canvas& canvas, const SceneLayout& L, const Atmosphere& a, con
 
     const Vec3 horizonSky = a.horizon;
     const float haze = a.haze;
+    std::vector<float> texRow(static_cast<size_t>(W));
+    const int cw = std::max(2, int(S / 150.0f)), ch = std::max(3, int(S / 100.0f));
     for (const Band& b : bands) {
         Vec3 base = bandColour(b.kind, b.depth);
         if (snowy && b.kind != Motif::City)
@@ -200,47 +202,57 @@ void paintTerrain(Canvas& canvas, const SceneLayout& L, const Atmosphere& a, con
         const float airHaze = clamp01((1.0f - b.depth) * 0.5f + haze * 0.7f);
         const Vec3 litC = mix(a.lit(base), horizonSky, airHaze);
         const Vec3 shadeC = mix(a.shaded(base), horizonSky, airHaze * 0.8f);
-        const float facet = b.kind == Motif::Dunes ? 1.6f : (b.kind == Motif::Mountains ? 0.8f : 0.3f);
+        const Vec3 capLit = a.lit(Vec3{0.95f, 0.96f, 1.0f}), capShade = a.shaded(Vec3{0.8f, 0.85f, 0.95f});
+        const Vec3 windowLit{1.0f, 0.82f, 0.5f};
+        const float facet = (b.kind == Motif::Dunes ? 1.6f : (b.kind == Motif::Mountains ? 0.8f : 0.3f)) * a.directLight;
+        // The slope of the ridge line per column: faces rising towards the light are lit.
+        std::vector<float> litAt(static_cast<size_t>(W));
         for (int x = 0; x < W; ++x) {
-            const float top = b.top[size_t(x)];
-            if (top >= horizon + 1)
-                continue;
-            const int y0 = std::max(0, int(std::floor(top)));
-            const int y1 = std::min(H - 1, int(horizon) + 1);
-            const Building* bd = b.buildingAt.empty() || b.buildingAt[size_t(x)] < 0 ? nullptr : &b.buildings[size_t(b.buildingAt[size_t(x)])];
-            for (int y = y0; y <= y1; ++y) {
-                float cover = clamp01(float(y) + 0.5f - top);
+            float slope = (b.top[size_t(std::min(W - 1, x + 1))] - b.top[size_t(std::max(0, x - 1))]) * 0.5f;
+            litAt[size_t(x)] = clamp01(0.5f - slope * L.lightSide * 0.9f);
+        }
+        std::vector<Vec3> facade;
+        for (const Building& bd : b.buildings)
+            facade.push_back(mix(a.lit(bd.colour), horizonSky, airHaze * 0.6f));
+        const float highest = *std::min_element(b.top.begin(), b.top.end());
+        const int y0 = std::max(0, int(std::floor(highest)));
+        const int y1 = std::min(H - 1, int(horizon) + 1);
+        for (int y = y0; y <= y1; ++y) {
+            sky.textureRow(y, texRow.data());
+            for (int x = 0; x < W; ++x) {
+                const float top = b.top[size_t(x)];
+                const float cover = clamp01(float(y) + 0.5f - top);
                 if (cover <= 0)
                     continue;
-                float below = (float(y) - top) / std::max(1.0f, horizon - top);
-                float tex = sky.texture(x, y);
+                const float tex = texRow[size_t(x)];
                 Vec3 c;
-                if (bd) {
+                const int bi = b.buildingAt.empty() ? -1 : b.buildingAt[size_t(x)];
+                if (bi >= 0) {
                     // Facades with a grid of windows, lit more the darker it gets.
-                    c = mix(a.lit(bd->colour), horizonSky, airHaze * 0.6f);
-                    const int cw = std::max(2, int(S / 150.0f)), ch = std::max(3, int(S / 100.0f));
-                    int lx = x - bd->x0 - 1, ly = int(float(y) - bd->top) - ch / 2;
-                    if (lx >= 0 && ly >= 0 && x < bd->x1 - 1 && lx % cw < (cw + 1) / 2 && ly % ch < (ch + 1) / 2) {
-                        float h = hash01(bd->hash ^ (uint64_t(lx / cw) << 20) ^ uint64_t(ly / ch));
-                        if (h < 0.08f + 0.6f * a.windowGlow)
-                            c = mix(c, Vec3{1.0f, 0.82f, 0.5f}, 0.35f + 0.6f * a.windowGlow);
-                        else
-                            c = mix(c, horizonSky, 0.25f);
+                    const Building& bd = b.buildings[size_t(bi)];
+                    c = facade[size_t(bi)];
+                    int lx = x - bd.x0 - 1, ly = int(float(y) - bd.top) - ch / 2;
+                    if (lx >= 0 && ly >= 0 && x < bd.x1 - 1 && lx % cw < (cw + 1) / 2 && ly % ch < (ch + 1) / 2) {
+                        float h = hash01(bd.hash ^ (uint64_t(lx / cw) << 20) ^ uint64_t(ly / ch));
+                        c = h < 0.08f + 0.6f * a.windowGlow ? mix(c, windowLit, 0.35f + 0.6f * a.windowGlow) : mix(c, horizonSky, 0.25f);
                     }
                 } else {
-                    // The side facing the light is lit; sampling the slope up and across
-                    // gives the faces their slant.
-                    int sx = std::clamp(x + int((float(y) - top) * a.directLight * facet * -1.0f), 1, W - 2);
-                    float slope = (b.top[size_t(sx + 1)] - b.top[size_t(sx - 1)]) * 0.5f;
-                    float litK = clamp01(0.5f - slope * L.lightSide * 0.9f);
-                    c = mix(shadeC, litC, litK) * (0.85f + 0.3f * tex) * (1.0f - 0.25f * below * b.depth);
+                    // Sampling the slope up and across gives the faces their slant.
+                    const float depthIn = float(y) - top;
+                    const int sx = std::clamp(x - int(depthIn * facet), 0, W - 1);
+                    const float litK = litAt[size_t(sx)];
+                    const float below = depthIn / std::max(1.0f, horizon - top);
+                    c = mix(shadeC, litC, litK) * ((0.85f + 0.3f * tex) * (1.0f - 0.25f * below * b.depth));
                     if (b.kind == Motif::Mountains) {
                         float capLine = horizon - b.amp * (snowy ? 0.3f : 0.62f) + S * 0.03f * (tex - 0.5f);
-                        if (float(y) < capLine && float(y) - top < b.amp * 0.5f)
-                            c = mix(c, mix(a.lit(Vec3{0.95f, 0.96f, 1.0f}), a.shaded(Vec3{0.8f, 0.85f, 0.95f}), 1.0f - litK), 0.85f);
+                        if (float(y) < capLine && depthIn < b.amp * 0.5f)
+                            c = mix(c, mix(capLit, capShade, 1.0f - litK), 0.85f);
                     }
                 }
-                canvas.blendOver(x, y, c, cover);
+                if (cover >= 1.0f)
+                    canvas.set(x, y, c);
+                else
+                    canvas.blendOver(x, y, c, cover);
             }
         }
     }
@@ -248,58 +260,76 @@ void paintTerrain(Canvas& canvas, const SceneLayout& L, const Atmosphere& a, con
     // Ground and water below the horizon.
     const int yStart = std::clamp(int(std::ceil(horizon)), 0, H);
     const Vec3 groundBase = snowy ? Vec3{0.88f, 0.9f, 0.95f} : groundColour(L.ground);
-    const Vec3 sand = groundColour(Motif::Beach);
+    const Vec3 groundLit = a.lit(groundBase);
+    const Vec3 sandLit = a.lit(snowy ? groundBase : groundColour(Motif::Beach));
+    const Vec3 foam = a.lit(kWhite);
     const Vec3 waterTint = mix(Vec3{0.04f, 0.16f, 0.24f}, a.zenith, 0.3f) * (0.4f + 0.6f * luma(a.ambient));
     const float shoreOff = rng.range(0.0f, 100.0f);
     const bool glitter = (a.sunDisc && L.sunY < horizon) || a.moonDisc;
-    const float glitterX = a.sunDisc ? L.sunX : (a.moonDisc ? L.sunX : 0.0f);
-    const float lakeEnd = L.water == Water::Lake ? L.waterBottom : float(H);
+    const float glitterX = L.sunX;
+    const float glitterK = a.sunDisc ? 0.75f : 0.375f;
+    const bool field = L.ground == Motif::Field && !snowy;
+    // Where the lake's near shore and the beach begin, per column.
+    std::vector<float> lakeEdge(static_cast<size_t>(W), float(H) + 1), beachEdge(static_cast<size_t>(W), float(H) + 1);
+    for (int x = 0; x < W; ++x) {
+        if (L.water == Water::Lake)
+            lakeEdge[size_t(x)] = L.waterBottom + S * 0.012f * (noise.at(float(x) / S * 12.0f + shoreOff) - 0.5f);
+        if (L.beach)
+            beachEdge[size_t(x)] = L.shoreline + S * 0.02f * (noise.fbm(float(x) / S * 5.0f + shoreOff, 2.0f, 2) - 0.5f) * 2.0f;
+    }
     for (int y = yStart; y < H; ++y) {
         const float t = clamp01((float(y) - horizon) / std::max(1.0f, float(H) - horizon));
         const RiverSpan river = L.water == Water::River ? riverAt(L, float(y)) : RiverSpan{-1e9f, 0};
-        const float mirrorY = std::max(0.0f, 2.0f * horizon - float(y) - 1.0f);
+        const int mirrorY = std::min(H - 1, int(std::max(0.0f, 2.0f * horizon - float(y) - 1.0f)));
+        const float hazeK = (1.0f - t) * (1.0f - t) * (1.0f - t) * 0.55f;
+        const float rippleFy = float(y) / S * 120.0f / (0.2f + t), rippleAmp = 2.0f + 12.0f * t;
+        const float waveFx = 18.0f / S / (0.1f + t), waveFy = float(y) / S * 260.0f / (0.1f + t);
+        const float glitterSpread = 1.0f / (float(W) * (0.015f + 0.12f * t));
+        const float waterMix = 0.18f + 0.42f * t;
+        sky.textureRow(y, texRow.data());
+        float ripple = 0, wave = 0;
         for (int x = 0; x < W; ++x) {
-            float tex = sky.texture(x, y);
-            bool water = false;
+            const float tex = texRow[size_t(x)];
             float waterCover = 0;
-            if (L.water == Water::Sea || L.water == Water::Lake) {
-                float edge = L.water == Water::Lake ? lakeEnd + S * 0.012f * (noise.at(float(x) / S * 12.0f + shoreOff) - 0.5f) : float(H) + 1;
-                waterCover = clamp01(edge - float(y));
-            } else if (L.water == Water::River) {
+            if (L.water == Water::Sea || L.water == Water::Lake)
+                waterCover = clamp01(lakeEdge[size_t(x)] - float(y));
+            else if (L.water == Water::River)
                 waterCover = clamp01(river.halfWidth - std::fabs(float(x) + 0.5f - river.centre) + 0.5f);
-            }
             float sandCover = 0;
             if (L.beach) {
-                float edge = L.shoreline + S * 0.02f * (noise.fbm(float(x) / S * 5.0f + shoreOff, 2.0f, 2) - 0.5f) * 2.0f;
+                const float edge = beachEdge[size_t(x)];
                 sandCover = clamp01(float(y) + 0.5f - edge);
                 waterCover *= 1.0f - sandCover;
                 if (sandCover > 0 && float(y) - edge < S * 0.006f)
                     sandCover = -sandCover; // the line of foam
             }
-            water = waterCover > 0;
 
-            Vec3 ground = a.lit(groundBase) * (0.78f + 0.35f * tex);
-            if (L.ground == Motif::Field && !snowy)
+            Vec3 ground = groundLit * (0.78f + 0.35f * tex);
+            if (field)
                 ground = ground * (0.94f + 0.12f * noise.at(float(x) / S * 90.0f * (1.1f - t), float(y) / S * 30.0f / (0.15f + t)));
-            ground = mix(ground, horizonSky, (1.0f - t) * (1.0f - t) * (1.0f - t) * 0.55f);
+            ground = mix(ground, horizonSky, hazeK);
             Vec3 c = ground;
-            if (water) {
-                float ripple = (noise.at(float(x) / S * 30.0f, float(y) / S * 120.0f / (0.2f + t)) - 0.5f) * (2.0f + 12.0f * t);
-                int rx = std::clamp(int(float(x) + ripple), 0, W - 1);
-                Vec3 refl = canvas.colour(rx, std::min(int(mirrorY), H - 1));
-                Vec3 w = mix(refl * 0.82f, waterTint, 0.18f + 0.42f * t);
-                float wave = noise.at(float(x) / S * 18.0f / (0.1f + t), float(y) / S * 260.0f / (0.1f + t));
-                w = w + horizonSky * (smooth((wave - 0.72f) * 6.0f) * 0.18f);
-                if (glitter) {
-                    float dx = (float(x) - glitterX) / (float(W) * (0.015f + 0.12f * t));
-                    float sparkle = smooth((noise.at(float(x) * 0.35f, float(y) * 0.9f) - 0.55f) * 8.0f);
-                    w = w + a.sunColour * (sparkle * 0.75f / (1.0f + dx * dx) * (a.sunDisc ? 1.0f : 0.5f));
+            if (waterCover > 0) {
+                // Ripples and waves change slowly along a row: two pixels share them.
+                if ((x & 1) == 0) {
+                    ripple = (noise.at(float(x) / S * 30.0f, rippleFy) - 0.5f) * rippleAmp;
+                    wave = smooth((noise.at(float(x) * waveFx, waveFy) - 0.72f) * 6.0f) * 0.18f;
                 }
-                c = mix(ground, w, waterCover);
+                const int rx = std::clamp(int(float(x) + ripple), 0, W - 1);
+                Vec3 w = mix(canvas.colour(rx, mirrorY) * 0.82f, waterTint, waterMix) + horizonSky * wave;
+                if (glitter) {
+                    const float dx = (float(x) - glitterX) * glitterSpread;
+                    const float near = glitterK / (1.0f + dx * dx);
+                    if (near > 0.01f) {
+                        float sparkle = smooth((noise.at(float(x) * 0.35f, float(y) * 0.9f) - 0.55f) * 8.0f);
+                        w = w + a.sunColour * (sparkle * near);
+                    }
+                }
+                c = waterCover >= 1.0f ? w : mix(ground, w, waterCover);
             }
             if (sandCover != 0) {
-                Vec3 s = a.lit(snowy ? groundBase : sand) * (0.85f + 0.25f * tex);
-                c = sandCover < 0 ? mix(c, a.lit(kWhite), -sandCover * 0.85f) : mix(c, s, sandCover);
+                Vec3 s = sandLit * (0.85f + 0.25f * tex);
+                c = sandCover < 0 ? mix(c, foam, -sandCover * 0.85f) : mix(c, s, sandCover);
             }
             canvas.set(x, y, c);
         }

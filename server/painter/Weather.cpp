@@ -62,23 +62,4 @@ void paintWeather(Canvas& canvas, const SceneLayout& layout, const Atmosphere& a
     }
 }
 
-void vignette(Canvas& canvas, float strength)
-{
-    const int W = canvas.width, H = canvas.height;
-    std::vector<float> col(static_cast<size_t>(W));
-    for (int x = 0; x < W; ++x) {
-        float v = (float(x) + 0.5f) / float(W) * 2.0f - 1.0f;
-        col[size_t(x)] = v * v;
-    }
-    for (int y = 0; y < H; ++y) {
-        float v = (float(y) + 0.5f) / float(H) * 2.0f - 1.0f;
-        uint16_t* p = canvas.at(0, y);
-        for (int x = 0; x < W; ++x) {
-            float k = 1.0f - strength * (col[size_t(x)] + v * v) * 0.5f;
-            for (int c = 0; c < 3; ++c)
-                p[x * 3 + c] = uint16_t(float(p[x * 3 + c]) * k);
-        }
-    }
-}
-
 } // namespace qm::server::painter

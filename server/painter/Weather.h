@@ -1,6 +1,5 @@
 #pragma once
-// What falls or hangs in the air in front of the scene: rain, snow and fog; and the soft
-// darkening of the picture's corners.
+// What falls or hangs in the air in front of the scene: rain, snow and fog.
 
 #include "server/painter/Atmosphere.h"
 #include "server/painter/Layout.h"
@@ -14,7 +13,5 @@ void paintWeather(Canvas& canvas, const SceneLayout& layout, const Atmosphere& a
 
 // A storm's bolt, from the clouds down to the horizon.
 void paintLightning(Canvas& canvas, const SceneLayout& layout, Rng& rng);
-
-void vignette(Canvas& canvas, float strength);
 
 } // namespace qm::server::painter

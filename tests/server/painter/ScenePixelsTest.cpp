@@ -78,6 +78,27 @@ int isolatedBrightPixels(const RgbImage& img, int y0, int y1)
     return count;
 }
 
+// Of the strong edges in `before`, the share that `after` still has within a pixel.
+double edgesKept(const RgbImage& before, const RgbImage& after)
+{
+    auto strong = [](const RgbImage& img, int x, int y) {
+        return std::abs(lumaAt(img, x + 1, y) - lumaAt(img, x - 1, y)) + std::abs(lumaAt(img, x, y + 1) - lumaAt(img, x, y - 1)) > 60;
+    };
+    int edges = 0, kept = 0;
+    for (int y = 2; y < before.height - 2; ++y)
+        for (int x = 2; x < before.width - 2; ++x) {
+            if (!strong(before, x, y))
+                continue;
+            ++edges;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = strong(after, x + dx, y + dy);
+            kept += near;
+        }
+    return edges ? double(kept) / edges : 0.0;
+}
+
 size_t distinctColours(const RgbImage& img)
 {
     std::set<uint32_t> colours;
@@ -282,8 +303,10 @@ TEST(PainterScene, StylesFinishTheWholePicture)
 
     RgbImage oil = styled("oil painting of"), water = styled("watercolor of"), neon = styled("neon"),
              cartoon = styled("anime"), photo = styled("photo of");
-    // Oil and watercolour smooth the fine grain away; watercolour lightens towards the paper.
-    EXPECT_LT(detail(oil), detail(plain) * 0.8);
+    // Oil repaints every area but keeps the strong edges where they were.
+    EXPECT_GT(meanAbsDiff(oil, plain), 3.0);
+    EXPECT_GT(edgesKept(plain, oil), 0.7);
+    // Watercolour smooths the fine grain away and lightens towards the paper.
     EXPECT_LT(detail(water), detail(plain) * 0.8);
     EXPECT_GT(meanLuma(water, 0, 256), meanLuma(plain, 0, 256) + 10);
     // Neon: a dark scene with glowing, saturated lines.
