@@ -206,26 +206,29 @@ void SkyField::sample(const Params& p, float u, float v, float out[4]) const
 void SkyField::fill(Canvas& canvas) const
 {
     const int W = canvas.width, H = canvas.height;
-    std::vector<int> x0(static_cast<size_t>(W));
-    std::vector<float> wx(static_cast<size_t>(W));
-    for (int x = 0; x < W; ++x) {
-        x0[size_t(x)] = (x / step_) * 4;
-        wx[size_t(x)] = float(x % step_) / float(step_);
-    }
+    // Each row: the two grid rows around it blended once, then spans between grid
+    // columns filled by stepping the colour along.
+    std::vector<float> row(size_t(gw_) * 3);
+    const float scale = float(kToneMax);
     for (int y = 0; y < H; ++y) {
         const float wy = float(y % step_) / float(step_);
         const float* r0 = &grid_[size_t(y / step_) * size_t(gw_) * 4];
         const float* r1 = r0 + size_t(gw_) * 4;
+        for (int gx = 0; gx < gw_; ++gx)
+            for (int c = 0; c < 3; ++c)
+                row[size_t(gx * 3 + c)] = (r0[gx * 4 + c] + (r1[gx * 4 + c] - r0[gx * 4 + c]) * wy) * scale;
         uint16_t* out = canvas.at(0, y);
-        for (int x = 0; x < W; ++x) {
-            const float* a = r0 + x0[size_t(x)];
-            const float* b = r1 + x0[size_t(x)];
-            const float fx = wx[size_t(x)];
+        for (int gx = 0, x = 0; x < W; ++gx) {
+            float v[3], dv[3];
             for (int c = 0; c < 3; ++c) {
-                float top = a[c] + (a[c + 4] - a[c]) * fx;
-                float bottom = b[c] + (b[c + 4] - b[c]) * fx;
-                out[x * 3 + c] = toFixed(top + (bottom - top) * wy);
+                v[c] = row[size_t(gx * 3 + c)] + 0.5f;
+                dv[c] = (row[size_t(gx * 3 + 3 + c)] - row[size_t(gx * 3 + c)]) / float(step_);
             }
+            for (int i = 0; i < step_ && x < W; ++i, ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const float f = v[c] + dv[c] * float(i);
+                    out[x * 3 + c] = uint16_t(f <= 0 ? 0 : (f >= scale ? kToneMax : int(f)));
+                }
         }
     }
 }
