@@ -331,9 +331,11 @@ SceneLayout planScene(const PromptReading& reading, int width, int height, int64
                 p.rides = size_t(vehicle - L.placements.begin());
                 p.surface = Surface::Ground;
                 p.x = vehicle->x;
-                p.base = vehicle->base - vehicle->height * 0.16f;
-                p.height = vehicle->height * (vehicle->motif == Motif::Ship ? 0.3f : 0.7f);
+                p.base = vehicle->base - vehicle->height * (vehicle->motif == Motif::Ship ? 0.22f : 0.14f);
+                p.height = vehicle->height * (vehicle->motif == Motif::Ship ? 0.3f : 0.62f);
                 p.count = 1;
+                vehicle->carries = true;
+                vehicle->count = 1;
                 break;
             }
     }
@@ -346,15 +348,15 @@ SceneLayout planScene(const PromptReading& reading, int width, int height, int64
             return 4.0f * H;
         if (p.surface == Surface::Air)
             return 3.0f * H + float(p.role);
-        if (p.rides)
-            return L.placements[*p.rides].base + 0.5f;
+        if (p.rides) // sits in it: the hull hides its feet
+            return L.placements[*p.rides].base - 0.5f;
         return p.base;
     };
     std::vector<std::pair<float, Placement>> keyed;
     for (const Placement& p : L.placements)
         keyed.emplace_back(depthKey(p), p);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    // Keep the ride links pointing at the right place after sorting.
+    // Keep the links pointing at the right place after sorting.
     std::vector<Placement> sorted;
     for (auto& [key, p] : keyed)
         sorted.push_back(p);

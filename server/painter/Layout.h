@@ -33,8 +33,9 @@ struct Placement {
     bool facingLeft = false;
     int role = 0;     // 0 the focal subject, then by prompt order
     uint64_t seed = 0;
-    // Something this one sits on (a cat in a boat): index into the placements.
+    // Something this one sits in (a cat in a boat): index into the placements.
     std::optional<size_t> rides;
+    bool carries = false; // a boat with someone in it: no sails, drawn in front of them
 };
 
 enum class Water : uint8_t { None, Sea, Lake, River };

@@ -261,7 +261,7 @@ void drawBoat(MotifPainter& m, const Placement& p, Rng& rng)
 {
     cairo_t* cr = m.cr();
     Vec3 hull = m.colourFor(p, rng.uniform() < 0.5f ? Vec3{0.52f, 0.32f, 0.2f} : Vec3{0.9f, 0.9f, 0.88f});
-    const bool sails = rng.uniform() < 0.7f;
+    const bool sails = rng.uniform() < 0.7f && !p.carries;
     if (sails) {
         cairo_rectangle(cr, -0.012, -1.0, 0.024, 0.72);
         m.fillLit(Vec3{0.3f, 0.22f, 0.16f}, -0.012f, 0.012f);
@@ -274,7 +274,7 @@ void drawBoat(MotifPainter& m, const Placement& p, Rng& rng)
         m.fillLit(sail, 0.03f, 0.5f);
         poly(cr, {-0.03, -0.9, -0.03, -0.35, -0.38, -0.35});
         m.fillLit(sail * 0.92f, -0.38f, -0.03f);
-    } else {
+    } else if (!p.carries) {
         cairo_set_line_width(cr, 0.03);
         cairo_move_to(cr, -0.55, 0.05);
         cairo_line_to(cr, 0.2, -0.45);

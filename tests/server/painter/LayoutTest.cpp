@@ -152,6 +152,7 @@ TEST(PainterLayout, ACreatureWithABoatRidesInIt)
     EXPECT_EQ(&L.placements[*cat->rides], boat);
     EXPECT_FLOAT_EQ(cat->x, boat->x);
     EXPECT_LT(cat->height, boat->height);
-    // Drawn after the boat it sits in.
-    EXPECT_GT(cat - L.placements.data(), boat - L.placements.data());
+    EXPECT_TRUE(boat->carries);
+    // Drawn just before the boat it sits in, whose hull hides its feet.
+    EXPECT_EQ(cat - L.placements.data() + 1, boat - L.placements.data());
 }
