@@ -82,7 +82,8 @@ public:
 
     // Loads nothing itself: the history comes in, already read. Style and colour pictures
     // come from `artwork`.
-    DiscoverValue(const Catalogue& catalogue, HistoryMap history, HistoryInfo::Hook hook, Artwork& artwork);
+    DiscoverValue(const Catalogue& catalogue, HistoryMap history, HistoryInfo::Hook hook,
+                  Artwork& artwork = Artwork::shared());
     DiscoverValue(const DiscoverValue&) = delete;
     DiscoverValue& operator=(const DiscoverValue&) = delete;
 
