@@ -124,7 +124,8 @@ DiscoverValue::HistoryMap HistoryStore::loadHistory() const
     return history;
 }
 
-std::string HistoryStore::fileNameFor(const Picture& picture, std::vector<std::pair<Picture, std::string>>& written)
+std::string HistoryStore::fileNameFor(const Picture& picture, std::vector<std::pair<Picture, std::string>>& written,
+                                      bool& unwritten)
 {
     std::error_code ec;
     // A picture read from our own folder already has its file.
@@ -147,6 +148,8 @@ std::string HistoryStore::fileNameFor(const Picture& picture, std::vector<std::p
     // picture; the next load skips it.
     if (picture.writeJPEG(folder_ / name, 100))
         written.emplace_back(picture, name);
+    else if (!picture.isEmpty())
+        unwritten = true;
     return name;
 }
 
@@ -157,14 +160,15 @@ Status HistoryStore::saveHistory(const DiscoverValue::HistoryMap& history)
 
     std::vector<std::pair<Picture, std::string>> written;
     std::set<std::string, std::less<>> referenced;
+    bool unwritten = false;
     DefaultsValue::List records;
     records.reserve(history.size());
     for (const auto& [id, item] : history) {
         DefaultsValue::Dictionary record;
         record.emplace("id", id);
-        const std::string output = fileNameFor(item.image, written);
+        const std::string output = fileNameFor(item.image, written, unwritten);
         const auto& value = *item.value;
-        const std::string input = value.imageInput ? fileNameFor(*value.imageInput, written) : newFileName();
+        const std::string input = value.imageInput ? fileNameFor(*value.imageInput, written, unwritten) : newFileName();
         referenced.insert(output);
         referenced.insert(input);
         record.emplace("outputImage", output);
@@ -184,6 +188,8 @@ Status HistoryStore::saveHistory(const DiscoverValue::HistoryMap& history)
     written_ = std::move(written);
     // The list just stored names exactly these files.
     removeUnreferencedFiles(referenced);
+    if (unwritten)
+        return Status::failure("a picture could not be written to " + folder_.string());
     return stored;
 }
 
@@ -210,7 +216,7 @@ void HistoryStore::historyDidChange(const DiscoverValue::HistoryMap& history)
         didSetUp_ = true;
         return;
     }
-    saveHistory(history);
+    lastSave_ = saveHistory(history);
     NotificationCenter::defaultCenter().post(kUpdateNotification);
 }
 

@@ -24,7 +24,7 @@ protected:
         store = std::make_unique<HistoryStore>(home.path() / "ArtImages", *defaults);
         auto catalogue = Catalogue::parse(kCatalogue);
         ASSERT_TRUE(catalogue.ok());
-        model = std::make_unique<Model>(catalogue.value(), *store, home.path());
+        model = std::make_unique<Model>(catalogue.value(), *store);
         page = std::make_shared<DiscoverFAQs>(*model);
         open(page);
     }
@@ -128,7 +128,7 @@ TEST(FaqPageEmpty, AnEmptyListBuildsNothing)
     test::TempDir home;
     UserDefaults defaults(home.path() / "defaults.json");
     HistoryStore store(home.path() / "ArtImages", defaults);
-    Model model(Catalogue(), store, home.path());
+    Model model(Catalogue(), store);
     auto page = std::make_shared<DiscoverFAQs>(model);
     page->view();
     auto& layout = dynamic_cast<DiscoverFAQsLayout&>(*page->view());

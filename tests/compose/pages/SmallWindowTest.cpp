@@ -22,7 +22,7 @@ protected:
         auto catalogue = Catalogue::fromFile(Catalogue::resourcePath());
         defaults = std::make_unique<UserDefaults>(home.path() / "defaults.json");
         store = std::make_unique<HistoryStore>(home.path() / "ArtImages", *defaults);
-        model = std::make_unique<Model>(catalogue, *store, home.path());
+        model = std::make_unique<Model>(catalogue, *store);
     }
     // Whether `view` is visible and wholly inside the window and inside the page's sheet.
     void expectReachable(const DiscoverPopPage& page, const View& view, const char* what)

@@ -328,5 +328,40 @@ TEST_F(HistoryStoreTest, FirstChangeOnlySetsUpLaterChangesSaveAndPostOnce)
     EXPECT_TRUE(filesIn(folder()).empty());
 }
 
+TEST_F(HistoryStoreTest, TheHookKeepsHowItsLastSaveEnded)
+{
+    Model model(Catalogue(), store, dir.path());
+    auto& history = model.discover->historyInfo;
+    history.assign({});
+    EXPECT_TRUE(store.lastSaveStatus().ok()) << "nothing saved yet";
+
+    // The list cannot be stored.
+    defaults.setWriter([](const fs::path&, std::string_view) { return Status(Error{"disk full"}); });
+    history.insert("1", makeItem("lost", false));
+    EXPECT_FALSE(store.lastSaveStatus().ok());
+
+    defaults.setWriter([](const fs::path& path, std::string_view bytes) { return writeFileAtomically(path, bytes); });
+    history.insert("2", makeItem("kept", false));
+    EXPECT_TRUE(store.lastSaveStatus().ok());
+    EXPECT_EQ(storedRecords().size(), 2u) << "the next save writes what the failed one could not";
+}
+
+TEST_F(HistoryStoreTest, APictureThatCannotBeWrittenFailsTheSave)
+{
+    // A file where the picture folder should be: no picture can go there, even for root.
+    fs::path blocked = dir.path() / "blocked";
+    { std::ofstream(blocked) << "in the way"; }
+    HistoryStore unwritable(blocked, defaults);
+    HistoryMap history;
+    history.emplace("1", makeItem("one", false));
+    EXPECT_FALSE(unwritable.saveHistory(history).ok());
+    EXPECT_EQ(storedRecords().size(), 1u) << "the record is stored all the same";
+
+    // A picture without pixels has nothing to write; that is no failure.
+    HistoryMap empty;
+    empty.emplace("2", DiscoverValue::HistoryItem{Picture(), std::make_shared<Value>()});
+    EXPECT_TRUE(store.saveHistory(empty).ok());
+}
+
 } // namespace
 } // namespace qm
