@@ -9,7 +9,6 @@ namespace qm {
 
 namespace {
 constexpr double kMargin = 24;
-constexpr double kPrimaryHeight = 52;
 constexpr double kMiddleShare = 0.7; // of the width, for the middle sample at most
 } // namespace
 
@@ -35,6 +34,7 @@ OnboardingLayout::OnboardingLayout(std::vector<CarouselEntry> samples)
     hint->setUserInteractionEnabled(false);
     addSubview(hint);
 
+    continueB->setRestorationIdentifier("continueB");
     addSubview(continueB);
 }
 
@@ -50,8 +50,8 @@ void OnboardingLayout::layoutSubviews()
     carousel->setFrame({0, safe.top + 16 + (region - height) / 2, b.size.width, height});
 
     const double textWidth = std::max(0.0, b.size.width - 2 * kMargin);
-    const double pillTop = b.size.height - safe.bottom - kMargin - kPrimaryHeight;
-    continueB->setFrame({kMargin, pillTop, textWidth, kPrimaryHeight});
+    const double pillTop = b.size.height - safe.bottom - kMargin - PrimaryPill::kHeight;
+    continueB->setFrame({kMargin, pillTop, textWidth, PrimaryPill::kHeight});
 
     const double promptTop = carousel->frame().maxY() + 24;
     // Room for three lines whatever the sample: the prompt changes as the carousel moves.

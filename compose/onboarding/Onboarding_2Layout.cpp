@@ -9,7 +9,6 @@ namespace qm {
 
 namespace {
 constexpr double kDiceSide = 40;
-constexpr double kPrimaryHeight = 52;
 } // namespace
 
 Onboarding_2Layout::Onboarding_2Layout()
@@ -44,6 +43,7 @@ Onboarding_2Layout::Onboarding_2Layout()
     addSubview(searchAnimHandle);
     panel->addSubview(promptBox);
     panel->addSubview(ideasB);
+    generateB->setRestorationIdentifier("generateB");
     addSubview(generateB);
 }
 
@@ -58,7 +58,7 @@ void Onboarding_2Layout::layoutSubviews()
 
     // From the bottom up: Generate, then the panel, lifted together above the keyboard.
     const double bottom = b.size.height - safe.bottom - kMargin - constraintBottom.value();
-    generateB->setFrame({kMargin, bottom - kPrimaryHeight, width, kPrimaryHeight});
+    generateB->setFrame({kMargin, bottom - PrimaryPill::kHeight, width, PrimaryPill::kHeight});
     const double textWidth = std::max(0.0, width - 2 * kPanelPadding);
     const double textHeight = promptBox->fitHeight(textWidth);
     const double panelHeight = kPanelPadding + textHeight + 8 + kDiceSide + 12;

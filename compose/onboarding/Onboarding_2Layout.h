@@ -5,6 +5,7 @@
 #include "compose/editing/PromptBox.h"
 #include "compose/editing/PromptControls.h"
 #include "compose/onboarding/OnBoardingSearch.h"
+#include "compose/onboarding/PrimaryPill.h"
 #include "platform/views/Label.h"
 #include "platform/views/LayoutValue.h"
 #include "ui/touch/UIViewPointDetect.h"
@@ -27,7 +28,7 @@ public:
     const std::shared_ptr<OnBoardingSearch> searchAnimHandle = std::make_shared<OnBoardingSearch>();
     const std::shared_ptr<PromptBox> promptBox = std::make_shared<PromptBox>();
     const std::shared_ptr<PromptButton> ideasB = makeIconButton("Dice", "ideasB");
-    const std::shared_ptr<PromptButton> generateB = makePrimaryButton("Generate", "generateB");
+    const std::shared_ptr<PrimaryPill> generateB = std::make_shared<PrimaryPill>("Generate");
     // How far the prompt area sits above where it rests (the keyboard's height and 20
     // while the keyboard shows).
     LayoutValue constraintBottom{this, "constraintBottom", 0};
