@@ -343,30 +343,44 @@ void neon(cv::Mat& img)
     }
 }
 
+// The gradient (L1, of a 3 x 3 Sobel) above which the cartoon draws an outline.
+constexpr int kCartoonInk = 60;
+
 void cartoon(cv::Mat& img)
 {
-    thread_local cv::Mat small, smooth1, smooth2, flat, grey, edges;
+    thread_local cv::Mat small, smooth1, smooth2, flat, hsv, greySmall, greyMedian, grey, gx, gy;
     halfSize(img, small);
     cv::bilateralFilter(small, smooth1, 5, 50, 4);
     cv::bilateralFilter(smooth1, smooth2, 5, 50, 4);
     cv::resize(smooth2, flat, img.size(), 0, 0, cv::INTER_LINEAR);
+    // Ink where the smoothed picture changes steeply, once a median has taken out its
+    // sparkle; the upscaling widens the lines to a couple of pixels. (Gradients rather than
+    // Canny, which wants fresh buffers on every call.)
+    cv::cvtColor(smooth2, greySmall, cv::COLOR_RGB2GRAY);
+    cv::medianBlur(greySmall, greyMedian, 5);
+    cv::resize(greyMedian, grey, img.size(), 0, 0, cv::INTER_LINEAR);
+    cv::Sobel(grey, gx, CV_16S, 1, 0);
+    cv::Sobel(grey, gy, CV_16S, 0, 1);
     // Flat tones: brightness and saturation in a few steps, the hue kept.
-    cv::cvtColor(flat, flat, cv::COLOR_RGB2HSV);
-    for (int y = 0; y < flat.rows; ++y) {
-        cv::Vec3b* p = flat.ptr<cv::Vec3b>(y);
-        for (int x = 0; x < flat.cols; ++x) {
+    // (Converting in place would copy the picture first; a matrix of its own does not.)
+    cv::cvtColor(flat, hsv, cv::COLOR_RGB2HSV);
+    for (int y = 0; y < hsv.rows; ++y) {
+        cv::Vec3b* p = hsv.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < hsv.cols; ++x) {
             p[x][1] = uint8_t(std::min(255, (p[x][1] / 64) * 64 + 48));
             p[x][2] = uint8_t(std::min(255, (p[x][2] / 51) * 51 + 40));
         }
     }
-    cv::cvtColor(flat, flat, cv::COLOR_HSV2RGB);
-    cv::cvtColor(img, grey, cv::COLOR_RGB2GRAY);
-    cv::medianBlur(grey, grey, 5);
-    cv::Canny(grey, edges, 40, 110);
-    if (std::max(img.cols, img.rows) >= 400)
-        cv::dilate(edges, edges, cv::Mat());
-    flat.setTo(cv::Scalar(18, 16, 22), edges);
-    flat.copyTo(img);
+    cv::cvtColor(hsv, flat, cv::COLOR_HSV2RGB);
+    const cv::Vec3b ink(18, 16, 22);
+    for (int y = 0; y < img.rows; ++y) {
+        const int16_t* dx = gx.ptr<int16_t>(y);
+        const int16_t* dy = gy.ptr<int16_t>(y);
+        const cv::Vec3b* f = flat.ptr<cv::Vec3b>(y);
+        cv::Vec3b* out = img.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < img.cols; ++x)
+            out[x] = std::abs(dx[x]) + std::abs(dy[x]) > kCartoonInk ? ink : f[x];
+    }
 }
 
 } // namespace
