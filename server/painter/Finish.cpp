@@ -7,9 +7,29 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 
 namespace qm::server::painter {
 namespace {
+
+// Gives a pass's kept matrices back when it ends, if its picture was a big one.
+class ReleaseIfBig {
+public:
+    ReleaseIfBig(size_t pixels, std::initializer_list<cv::Mat*> mats) : big_(pixels > kKeptWorkingPixels), mats_(mats) {}
+    ~ReleaseIfBig()
+    {
+        if (big_)
+            for (cv::Mat* m : mats_)
+                m->release();
+    }
+    ReleaseIfBig(const ReleaseIfBig&) = delete;
+    ReleaseIfBig& operator=(const ReleaseIfBig&) = delete;
+
+private:
+    bool big_;
+    std::vector<cv::Mat*> mats_;
+};
 
 cv::Mat view(RgbImage& image) { return cv::Mat(image.height, image.width, CV_8UC3, image.pixels.data()); }
 
@@ -82,7 +102,9 @@ void halfSize(const cv::Mat& img, cv::Mat& out)
 // squares is the most even, which flattens areas into strokes and keeps the edges.
 void kuwahara(const cv::Mat& img, int radius, cv::Mat& out)
 {
+    // (img is the half-size copy: a quarter of the picture's pixels.)
     thread_local cv::Mat grey8, grey, grey2, mean, meanGrey, meanGrey2;
+    const ReleaseIfBig release(img.total() * 4, {&grey8, &grey, &grey2, &mean, &meanGrey, &meanGrey2});
     cv::cvtColor(img, grey8, cv::COLOR_RGB2GRAY);
     grey8.convertTo(grey, CV_32F);
     cv::multiply(grey, grey, grey2);
@@ -118,6 +140,7 @@ void kuwahara(const cv::Mat& img, int radius, cv::Mat& out)
 void oil(cv::Mat& img, int64_t seed)
 {
     thread_local cv::Mat small, flatSmall, flat, grey, softened, gx, gy, blurred;
+    const ReleaseIfBig release(img.total(), {&small, &flatSmall, &flat, &grey, &softened, &gx, &gy, &blurred});
     halfSize(img, small);
     kuwahara(small, std::max(2, std::max(small.cols, small.rows) / 90), flatSmall);
     cv::resize(flatSmall, flat, img.size(), 0, 0, cv::INTER_LINEAR);
@@ -150,6 +173,7 @@ void oil(cv::Mat& img, int64_t seed)
 void watercolor(cv::Mat& img, int64_t seed)
 {
     thread_local cv::Mat soft, grey, laplacian, edges, bledSmall, bled;
+    const ReleaseIfBig release(img.total(), {&soft, &grey, &laplacian, &edges, &bledSmall, &bled});
     cv::medianBlur(img, soft, 5);
     // Pigment pools where washes meet: darken along the edges of the flattened picture.
     cv::cvtColor(soft, grey, cv::COLOR_RGB2GRAY);
@@ -179,6 +203,7 @@ void watercolor(cv::Mat& img, int64_t seed)
 void pencil(cv::Mat& img, int64_t seed)
 {
     thread_local cv::Mat grey, blurredSmall, blurred, sketch;
+    const ReleaseIfBig release(img.total(), {&grey, &blurredSmall, &blurred, &sketch});
     cv::cvtColor(img, grey, cv::COLOR_RGB2GRAY);
     // The negative, blurred wide; done at half size, where the blur is cheap.
     halfSize(grey, blurredSmall);
@@ -298,6 +323,7 @@ void pixelArt(cv::Mat& img)
 void neon(cv::Mat& img)
 {
     thread_local cv::Mat grey, gx, gy, lines, glowSmall, glow;
+    const ReleaseIfBig release(img.total(), {&grey, &gx, &gy, &lines, &glowSmall, &glow});
     cv::cvtColor(img, grey, cv::COLOR_RGB2GRAY);
     cv::GaussianBlur(grey, grey, cv::Size(3, 3), 1.0);
     cv::Sobel(grey, gx, CV_16S, 1, 0);
@@ -349,6 +375,7 @@ constexpr int kCartoonInk = 60;
 void cartoon(cv::Mat& img)
 {
     thread_local cv::Mat small, smooth1, smooth2, flat, hsv, greySmall, greyMedian, grey, gx, gy;
+    const ReleaseIfBig release(img.total(), {&small, &smooth1, &smooth2, &flat, &hsv, &greySmall, &greyMedian, &grey, &gx, &gy});
     halfSize(img, small);
     cv::bilateralFilter(small, smooth1, 5, 50, 4);
     cv::bilateralFilter(smooth1, smooth2, 5, 50, 4);

@@ -236,8 +236,8 @@ TEST(PainterScene, TheSameRequestGivesTheSameBytesEvenFromManyThreads)
 
 TEST(PainterScene, APictureOwesNothingToTheOnesPaintedBeforeItOnItsThread)
 {
-    // Working buffers are kept per thread; a thread that painted other sizes and styles
-    // first must still paint exactly what a fresh thread paints.
+    // Working buffers are kept per thread (and given back after big pictures); a thread
+    // that painted other sizes and styles first must still paint what a fresh thread paints.
     const char* prompts[] = {"oil painting of a ship in a storm", "watercolor village by the lake",
                              "pencil sketch of a temple",         "pixel art robot in the city",
                              "neon koi in a rainy alley at night", "anime cat in a snowy forest",
@@ -250,6 +250,7 @@ TEST(PainterScene, APictureOwesNothingToTheOnesPaintedBeforeItOnItsThread)
         for (const char* other : prompts) {
             (void)draw(request(other, 9, 300, 200));
             (void)draw(request(other, 9, 90, 170));
+            (void)draw(request(other, 9, 1100, 1000)); // big enough to give its buffers back
         }
         for (const char* prompt : prompts)
             after.push_back(draw(request(prompt, 5, 150, 110)));
