@@ -193,15 +193,12 @@ void DiscoverAdvanced::refreshControls()
 {
     DiscoverAdvancedLayout& l = *layout();
     const DiscoverValue::Value& value = settings();
-    promptStrength()->setText(std::to_string(value.promptStrength));
-    numberOfSteps()->setText(std::to_string(value.step));
-    samplingName()->setText(value.sampling);
+    l.promptStrengthRow->setValue(std::to_string(value.promptStrength));
+    l.stepsRow->setValue(std::to_string(value.step));
+    l.samplerRow->setValue(value.sampling);
     l.seedNumber->setText(value.seedNumber == 0 ? std::string() : std::to_string(value.seedNumber));
     imageInput()->setImage(value.imageInput ? *value.imageInput : noImage());
     l.seedNumber->setTextColor(paletteColor("Gray30"));
-    promptStrength()->refreshGradient();
-    numberOfSteps()->refreshGradient();
-    samplingName()->refreshGradient();
     updateImageSize();
     updateImageInput();
 }
@@ -347,9 +344,10 @@ void DiscoverAdvanced::sliderChanged(SliderGradient& slider)
     if (!label)
         return;
     const long value = slider.labelNumber();
-    label->setText(std::to_string(value));
-    if (auto* gradient = dynamic_cast<TextGradient*>(label.get()))
-        gradient->refreshGradient();
+    if (auto* row = dynamic_cast<OptionRow*>(label->superview()))
+        row->setValue(std::to_string(value));
+    else
+        label->setText(std::to_string(value));
     if (label.get() == promptStrength())
         settings().promptStrength = value;
     else if (label.get() == numberOfSteps())
@@ -381,10 +379,8 @@ void DiscoverAdvanced::sampling(OptionRow& row)
                              return;
                          samplers->indexSelect = chosen;
                          self->settings().sampling = samplers->trueDatas[size_t(chosen)];
-                         if (TextGradient* name = self->samplingName()) {
-                             name->setText(self->settings().sampling);
-                             name->refreshGradient();
-                         }
+                         if (auto* l = self->layout())
+                             l->samplerRow->setValue(self->settings().sampling);
                      },
                      *view());
 }
@@ -427,12 +423,11 @@ void DiscoverAdvanced::collectionScrolled(UICollectionViewSpecial& list)
 
 void DiscoverAdvanced::updateImageSize()
 {
-    TextGradient* label = imageSize();
-    if (!label)
+    DiscoverAdvancedLayout* l = layout();
+    if (!l)
         return;
     const DiscoverValue::Value& value = settings();
-    label->setText(std::to_string(value.selectedWidth()) + "x" + std::to_string(value.selectedHeight()));
-    label->refreshGradient();
+    l->sizeRow->setValue(std::to_string(value.selectedWidth()) + "x" + std::to_string(value.selectedHeight()));
 }
 
 void DiscoverAdvanced::updateImageInput()
