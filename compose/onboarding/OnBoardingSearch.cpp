@@ -19,7 +19,18 @@ void OnBoardingSearch::draw(const Rect& rect)
     _mask->setBackgroundColor(Color::clear());
     setMaskView(_mask);
     _mask->layer().addSublayer(shape);
+    shape->setShadowColor(Color::rgb(1, 0, 0));
+    shape->setShadowOffset({0, 0});
+    shape->setShadowRadius(kGlowRadius);
+    shape->setShadowOpacity(1);
+    shapeGlow();
+    update();
+}
 
+void OnBoardingSearch::shapeGlow()
+{
+    const Rect b = bounds();
+    glowSize_ = b.size;
     // A rounded diamond through the middles of the four edges.
     const double midX = b.midX(), midY = b.midY(), maxX = b.maxX(), maxY = b.maxY();
     auto path = std::make_shared<BezierPath>();
@@ -30,13 +41,8 @@ void OnBoardingSearch::draw(const Rect& rect)
     path->curveTo({0, midY}, {0, maxY - 20}, {0, 20});
     path->close();
     shape->setShadowPath(path);
-    shape->setShadowColor(Color::rgb(1, 0, 0));
-    shape->setShadowOffset({0, 0});
-    shape->setShadowRadius(kGlowRadius);
-    shape->setShadowOpacity(1);
-    shape->setPosition({-midX, -midY});
+    shape->setPosition(isAnimationEnable ? Point{-midX, -midY} : Point{0, 0});
     startGlow();
-    update();
 }
 
 void OnBoardingSearch::startGlow()
@@ -68,6 +74,11 @@ void OnBoardingSearch::layoutSubviews()
     BoxGradient::layoutSubviews();
     const Rect b = bounds();
     _mask->setFrame({0, 0, kMaskGrowth * b.size.width, kMaskGrowth * b.size.height});
+    // A box that grew with its text: the glow follows the new edge.
+    if (glowLoaded_ && b.size != glowSize_) {
+        shapeGlow();
+        update();
+    }
 }
 
 } // namespace qm

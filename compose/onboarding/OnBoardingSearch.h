@@ -34,9 +34,12 @@ protected:
     void layoutSubviews() override;
 
 private:
+    // The glow's path and its lap for the current size.
+    void shapeGlow();
     void startGlow();
 
     bool glowLoaded_ = false;
+    Size glowSize_;
 };
 
 } // namespace qm

@@ -1,6 +1,6 @@
 #include "compose/pages/DiscoverPopPageLayout.h"
 
-#include "compose/pages/PageStyle.h"
+#include "compose/editing/PromptControls.h"
 #include "platform/graphics/FontTable.h"
 #include "platform/graphics/Palette.h"
 
@@ -9,6 +9,7 @@
 namespace qm {
 
 DiscoverPopPageLayout::DiscoverPopPageLayout(std::string identifier, std::string title)
+    : doneButton(makePillButton("Done", "Checkmark", "pageDoneB"))
 {
     setRestorationIdentifier(std::move(identifier));
     setBackgroundColor(Color::clear());
@@ -33,8 +34,6 @@ DiscoverPopPageLayout::DiscoverPopPageLayout(std::string identifier, std::string
     titleLabel->setUserInteractionEnabled(false);
     box->addSubview(titleLabel);
 
-    page_style::stylePill(*doneButton, "Done");
-    doneButton->setRestorationIdentifier("pageDoneB");
     box->addSubview(doneButton);
 
     box->addSubview(content);
@@ -61,7 +60,7 @@ void DiscoverPopPageLayout::layoutSubviews()
         box->setFrame(sheet);
 
     handle->setFrame({sheet.size.width / 2 - 18, 8, 36, 4});
-    const double doneWidth = std::max(64.0, doneButton->intrinsicContentSize().width + 28);
+    const double doneWidth = pillWidth(*doneButton);
     doneButton->setFrame({sheet.size.width - kSideMargin - doneWidth, 20, doneWidth, 40});
     titleLabel->setFrame({kSideMargin + 4, 20, doneButton->frame().minX() - kSideMargin - 12, 40});
     const Rect area{0, kHeaderHeight, sheet.size.width, contentHeight_};

@@ -28,7 +28,7 @@ public:
     const std::shared_ptr<BoxGradient> box = std::make_shared<BoxGradient>();
     const std::shared_ptr<View> handle = std::make_shared<View>();
     const std::shared_ptr<Label> titleLabel = std::make_shared<Label>();
-    const std::shared_ptr<Button> doneButton = std::make_shared<Button>();
+    const std::shared_ptr<Button> doneButton;
     // Everything below the title row; in the sheet's coordinates.
     const std::shared_ptr<View> content = std::make_shared<View>();
     // How far the sheet's bottom sits above the window's bottom: 0 shown, negative pushed

@@ -1,5 +1,6 @@
 #include "compose/pages/DiscoverUploadLayout.h"
 
+#include "compose/editing/PromptControls.h"
 #include "compose/pages/PageStyle.h"
 #include "platform/graphics/Icons.h"
 #include "platform/graphics/Palette.h"
@@ -10,6 +11,8 @@ namespace qm {
 
 DiscoverUploadLayout::DiscoverUploadLayout()
     : DiscoverPopPageLayout("upload", "Input picture"),
+      uploadB(makePillButton("Choose a picture", "Plus", "uploadB")),
+      removeInputB(makePillButton("Remove", "Trash", "removeInputB")),
       strengthTitle(page_style::label("Image strength", "Gelion-Medium", 16, "White")),
       strengthText(page_style::label("", "Gelion-SemiBold", 16, "Label")),
       strengthHint(page_style::label("How much of your picture the result keeps", "Gelion Regular", 13, "Gray70"))
@@ -28,8 +31,6 @@ DiscoverUploadLayout::DiscoverUploadLayout()
     emptyIcon->setContentMode(ContentMode::Center);
     emptyIcon->setUserInteractionEnabled(false);
     empty->addSubview(emptyIcon);
-    page_style::stylePill(*uploadB, "Choose a picture");
-    uploadB->setRestorationIdentifier("uploadB");
     empty->addSubview(uploadB);
     pictureFrame->addSubview(empty);
 
@@ -41,8 +42,6 @@ DiscoverUploadLayout::DiscoverUploadLayout()
     imageView->setRestorationIdentifier("inputImage");
     imagePreview->addSubview(imageView);
     uploaded->addSubview(imagePreview);
-    page_style::stylePill(*removeInputB, "Remove", "Trash");
-    removeInputB->setRestorationIdentifier("removeInputB");
     uploaded->addSubview(removeInputB);
     pictureFrame->addSubview(uploaded);
 
@@ -69,11 +68,11 @@ void DiscoverUploadLayout::layoutContent(const Rect& b)
     empty->setFrame(area);
     uploaded->setFrame(area);
 
-    const double pillWidth = std::min(area.size.width - 24, uploadB->intrinsicContentSize().width + 40);
+    const double uploadWidth = std::min(area.size.width - 24, pillWidth(*uploadB));
     emptyIcon->setFrame({area.midX() - 24, area.midY() - 52, 48, 48});
-    uploadB->setFrame({area.midX() - pillWidth / 2, area.midY() + 4, pillWidth, kPillHeight});
+    uploadB->setFrame({area.midX() - uploadWidth / 2, area.midY() + 4, uploadWidth, kPillHeight});
 
-    const double removeWidth = removeInputB->intrinsicContentSize().width + 40;
+    const double removeWidth = pillWidth(*removeInputB);
     removeInputB->setFrame({area.midX() - removeWidth / 2, area.maxY() - 12 - kPillHeight, removeWidth, kPillHeight});
     imagePreview->setFrame({12, 12, area.size.width - 24, std::max(0.0, removeInputB->frame().minY() - 24)});
     imageView->setFrame(page_style::fitCentered(pictureAspect, imagePreview->bounds()));

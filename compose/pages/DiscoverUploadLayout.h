@@ -23,12 +23,12 @@ public:
     // Shown while there is no input picture.
     const std::shared_ptr<View> empty = std::make_shared<View>();
     const std::shared_ptr<ImageView> emptyIcon = std::make_shared<ImageView>();
-    const std::shared_ptr<Button> uploadB = std::make_shared<Button>();
+    const std::shared_ptr<Button> uploadB;
     // Shown while there is one.
     const std::shared_ptr<View> uploaded = std::make_shared<View>();
     const std::shared_ptr<View> imagePreview = std::make_shared<View>();
     const std::shared_ptr<ImageView> imageView = std::make_shared<ImageView>();
-    const std::shared_ptr<Button> removeInputB = std::make_shared<Button>();
+    const std::shared_ptr<Button> removeInputB;
 
     const std::shared_ptr<Label> strengthTitle;
     const std::shared_ptr<Label> strengthText;

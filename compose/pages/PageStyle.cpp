@@ -1,7 +1,6 @@
 #include "compose/pages/PageStyle.h"
 
 #include "platform/graphics/FontTable.h"
-#include "platform/graphics/Icons.h"
 #include "platform/graphics/Palette.h"
 
 #include <algorithm>
@@ -35,24 +34,6 @@ Rect fitCentered(Size aspect, const Rect& bounds)
     const double s = std::max(aspect.width / bounds.size.width, aspect.height / bounds.size.height);
     const Size fitted{aspect.width / s, aspect.height / s};
     return {bounds.midX() - fitted.width / 2, bounds.midY() - fitted.height / 2, fitted.width, fitted.height};
-}
-
-void stylePill(Button& button, std::string title, std::string_view icon)
-{
-    button.setTitle(std::move(title));
-    button.setFont(FontTable::shared().font("Gelion-Medium", 15));
-    button.setTitleColor(paletteColor("White"));
-    button.setBackgroundColor(paletteColor("Block 2"));
-    button.layer().setCornerRadius(20);
-    button.layer().setContinuousCorners(true);
-    button.layer().setBorderWidth(1);
-    button.layer().setBorderColor(paletteColor("Stroke"));
-    if (!icon.empty()) {
-        button.setImage(iconNamed(icon));
-        button.setImageTitleSpacing(8);
-        button.imageView()->setRenderingMode(RenderingMode::Template);
-        button.imageView()->setTintColor(paletteColor("White"));
-    }
 }
 
 } // namespace qm::page_style

@@ -242,10 +242,11 @@ void OpenSingleResult::flicker(size_t index)
 void OpenSingleResult::startUnblur()
 {
     unblurSource_ = Picture();
-    unblur(BLUR);
+    unblurStart_ = RunLoop::main().now();
+    unblur(BLUR, 0);
 }
 
-void OpenSingleResult::unblur(double radius)
+void OpenSingleResult::unblur(double radius, int step)
 {
     if (radius < -0.1) {
         imageView().setImage(shownPicture());
@@ -253,10 +254,13 @@ void OpenSingleResult::unblur(double radius)
         return;
     }
     imageView().setImage(blurredFrame(radius).value_or(Picture()));
+    // Steps keep their 10 ms cadence from the start: a step that ran late does not push
+    // every later one back.
+    double due = unblurStart_ + (step + 1) * kUnblurInterval;
     auto weak = weakSelf();
-    RunLoop::main().asyncAfter(kUnblurInterval, [weak, radius] {
+    RunLoop::main().asyncAfter(std::max(0.0, due - RunLoop::main().now()), [weak, radius, step] {
         if (auto self = weak.lock())
-            self->unblur(radius - BLUR / 15);
+            self->unblur(radius - BLUR / 15, step + 1);
     });
 }
 

@@ -91,7 +91,8 @@ private:
     void cancelAfterError();
     void applyRecorded();
     void flicker(size_t index);
-    void unblur(double radius);
+    // Step `step` of the un-blur, at `radius`.
+    void unblur(double radius, int step);
     // What the un-blur shows for `radius`: the picture blurred at the size it is shown.
     std::optional<Picture> blurredFrame(double radius);
     void layoutBySize();
@@ -116,6 +117,7 @@ private:
     uint64_t generation_ = 0;
     // The picture the un-blur runs on, scaled down to the size it is shown at.
     Picture unblurSource_;
+    double unblurStart_ = 0;
     NotificationCenter::Token editDoneToken_;
     NotificationCenter::Token applyGenerateToken_;
 };

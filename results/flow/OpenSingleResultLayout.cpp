@@ -51,6 +51,9 @@ void OpenSingleResultLayout::layoutSubviews()
     OpenerLayout::layoutSubviews();
     const Rect b = bounds();
     background->setFrame(b);
+    // What the backdrop holds is pinned to its edges.
+    for (const auto& held : background->subviews())
+        held->setFrame(background->bounds());
     double width = std::max(120.0, cancelB->fittingWidth());
     double bottom = b.height() - safeAreaInsets().bottom - 24;
     cancelB->setFrame({b.midX() - width / 2, bottom - SecondaryPill::kHeight, width, SecondaryPill::kHeight});

@@ -49,6 +49,10 @@ OpenerLayout::OpenerLayout()
     keywordsText->setBackgroundColor(Color::clear());
     keywordsText->layer().setCornerRadius(8);
 
+    // The backdrop is darkened so the texts over it stay readable on any picture.
+    auto dim = std::make_shared<View>();
+    dim->setBackgroundColor(paletteColor("Overlay"));
+    blurView->contentView()->addSubview(dim);
     addSubview(blurView);
     addSubview(previewView);
     addSubview(otherView);
@@ -96,6 +100,8 @@ void OpenerLayout::layoutSubviews()
     const Rect b = bounds();
     const Frames f = restingFrames();
     blurView->setFrame(b);
+    for (const auto& held : blurView->contentView()->subviews())
+        held->setFrame(b);
     otherView->setFrame(b);
     // The preview may be scaled while a picture is coming: place it by bounds and centre.
     previewView->setBounds({0, 0, f.preview.width(), f.preview.height()});

@@ -232,7 +232,7 @@ protected:
     TempDir home;
     UserDefaults defaults{home.path() / "defaults.json"};
     HistoryStore store{home.path() / "ArtImages", defaults};
-    Model model{Catalogue(), store, home.path()};
+    Model model{Catalogue(), store};
     UX ux{defaults, SystemServices::shared(), kFeedbackMail, kStoreUrl};
     LoopbackServer server;
     Gate gate;

@@ -237,11 +237,20 @@ TEST_F(ServiceTest, RemoveObjectChangesOnlyNearTheMask)
     EXPECT_EQ(postTool("/remove_object", {{"img", jpeg, "image.jpeg", "image/jpeg"}})->status, 400);
 }
 
-TEST_F(ServiceTest, RestoreFaceKeepsTheSize)
+TEST_F(ServiceTest, RestoreFaceWorksOnTheFaceAndKeepsTheSize)
 {
-    RgbImage out = decoded(postTool("/restore_face", {{"img", encodeJpeg(gradient(300, 200)), "test.jpeg", "image/jpeg"}}));
-    EXPECT_EQ(out.width, 300);
-    EXPECT_EQ(out.height, 200);
+    std::string jpeg = encodeJpeg(stylisedFace());
+    RgbImage sent = *decodePicture(jpeg);
+    RgbImage out = decoded(postTool("/restore_face", {{"img", jpeg, "face.jpeg", "image/jpeg"}}));
+    ASSERT_EQ(out.width, 240);
+    ASSERT_EQ(out.height, 200);
+    // The face changes; the ground beside it only by the answer's own JPEG encoding.
+    EXPECT_GT(meanAbsDiffWhere(out, sent, [](int x, int y) { return x >= 90 && x < 150 && y >= 70 && y < 140; }), 1.5);
+    EXPECT_LT(meanAbsDiffWhere(out, sent, [](int x, int) { return x < 10 || x >= 232; }), 0.75);
+
+    RgbImage plain = decoded(postTool("/restore_face", {{"img", encodeJpeg(gradient(300, 200)), "test.jpeg", "image/jpeg"}}));
+    EXPECT_EQ(plain.width, 300);
+    EXPECT_EQ(plain.height, 200);
 }
 
 TEST_F(ServiceTest, MalformedRequestsAnswer4xxAndTheServiceKeepsServing)

@@ -88,4 +88,40 @@ inline double detail(const RgbImage& img)
     return count ? sum / double(count) : 0;
 }
 
+// A stylised face the frontal-face cascade finds, also after a JPEG round trip: a skin
+// oval (centre (120, 100), radii 60 x 80) on a blue-grey ground, dark eyes and a mouth.
+inline RgbImage stylisedFace()
+{
+    RgbImage img = solid(240, 200, 90, 110, 140);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 240; ++x) {
+            double dx = (x - 120) / 60.0, dy = (y - 100) / 80.0;
+            if (dx * dx + dy * dy < 1) {
+                uint8_t* p = img.row(y) + x * 3;
+                p[0] = 220, p[1] = 180, p[2] = 150;
+            }
+        }
+    fillRect(img, 92, 75, 108, 85, 30, 20, 20);
+    fillRect(img, 132, 75, 148, 85, 30, 20, 20);
+    fillRect(img, 100, 130, 140, 138, 120, 40, 40);
+    return img;
+}
+
+// Mean absolute difference of a and b (same size) over the pixels where inside(x, y) holds.
+template <class Inside>
+double meanAbsDiffWhere(const RgbImage& a, const RgbImage& b, Inside inside)
+{
+    double sum = 0;
+    size_t count = 0;
+    for (int y = 0; y < a.height && y < b.height; ++y)
+        for (int x = 0; x < a.width && x < b.width; ++x) {
+            if (!inside(x, y))
+                continue;
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(int(a.row(y)[x * 3 + c]) - int(b.row(y)[x * 3 + c]));
+            count += 3;
+        }
+    return count ? sum / double(count) : 0;
+}
+
 } // namespace qm::server::test

@@ -91,26 +91,17 @@ TEST(ImageOps, RestoreFaceKeepsTheSize)
 {
     FaceRestorer restorer(QUILLMERE_FACE_CASCADE);
     EXPECT_TRUE(restorer.hasDetector());
-    // A stylised face: skin oval, dark eyes and mouth. Whether or not the cascade sees
-    // it, the answer keeps the size and stays close to the input.
-    RgbImage img = solid(240, 200, 90, 110, 140);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 240; ++x) {
-            double dx = (x - 120) / 60.0, dy = (y - 100) / 80.0;
-            if (dx * dx + dy * dy < 1) {
-                uint8_t* p = img.row(y) + x * 3;
-                p[0] = 220, p[1] = 180, p[2] = 150;
-            }
-        }
-    fillRect(img, 92, 75, 108, 85, 30, 20, 20);
-    fillRect(img, 132, 75, 148, 85, 30, 20, 20);
-    fillRect(img, 100, 130, 140, 138, 120, 40, 40);
+    // The face is found and worked on; the ground around it is left as it was, and the
+    // answer keeps the size and stays close to the input.
+    RgbImage img = stylisedFace();
     int faces = -1;
     RgbImage out = restorer.restore(img, &faces);
-    EXPECT_GE(faces, 0);
-    EXPECT_EQ(out.width, 240);
-    EXPECT_EQ(out.height, 200);
+    EXPECT_EQ(faces, 1);
+    ASSERT_EQ(out.width, 240);
+    ASSERT_EQ(out.height, 200);
     EXPECT_LT(meanAbsDiff(out, img), 20.0);
+    EXPECT_GT(meanAbsDiffWhere(out, img, [](int x, int y) { return x >= 90 && x < 150 && y >= 70 && y < 140; }), 1.0);
+    EXPECT_EQ(meanAbsDiffWhere(out, img, [](int x, int) { return x < 10 || x >= 232; }), 0.0);
 
     FaceRestorer none("");
     EXPECT_FALSE(none.hasDetector());

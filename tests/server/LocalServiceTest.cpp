@@ -42,8 +42,24 @@ protected:
             GTEST_SKIP() << "QUILLMERE_BINARY_DIR does not hold the service";
         options.executable = serviceBinary();
         options.keysFile = dir.path() / "quillmere" / "local-keys.toml";
+        // Settings in the surrounding config home (standing in for the user's; these
+        // would stop the service at start) must not reach the child.
+        if (const auto& outer = configHome.previous()) {
+            userConfig = fs::path(*outer) / "config.toml";
+            fs::create_directories(userConfig.parent_path());
+            std::ofstream(userConfig) << "[service]\ngeneration_base = 5\n";
+        }
     }
+    void TearDown() override
+    {
+        std::error_code ec;
+        if (!userConfig.empty())
+            fs::remove(userConfig, ec);
+    }
+    fs::path userConfig;
     qm::test::TempDir dir;
+    // The child inherits our environment: it gets a config home of its own.
+    qm::test::ScopedEnv configHome{"QUILLMERE_CONFIG_HOME", (dir.path() / "config").string()};
     LocalService::Options options;
 };
 

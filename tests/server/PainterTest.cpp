@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace qm::server;
 using namespace qm::server::test;
 
@@ -98,6 +100,13 @@ TEST(Painter, SchedulerNamesMapToStyles)
     EXPECT_EQ(styleForScheduler("euler_a"), PaintStyle::Nebula);
     EXPECT_EQ(styleForScheduler("ddim"), PaintStyle::Orbs);
     EXPECT_EQ(styleForScheduler("pndm"), PaintStyle::Aurora);
-    // Unknown names still pick a style, always the same one.
-    EXPECT_EQ(styleForScheduler("my_sampler"), styleForScheduler("my_sampler"));
+    // Unknown names still pick one of the styles, and which one depends on the name.
+    std::set<PaintStyle> picked;
+    for (const char* name : {"my_sampler", "lcm", "dpm++_2m", "unipc", "heun_karras", "x", ""}) {
+        PaintStyle style = styleForScheduler(name);
+        EXPECT_GE(int(style), int(PaintStyle::Landscape)) << name;
+        EXPECT_LE(int(style), int(PaintStyle::Aurora)) << name;
+        picked.insert(style);
+    }
+    EXPECT_GT(picked.size(), 1u);
 }

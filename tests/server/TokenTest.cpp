@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 using namespace qm::server;
 using namespace qm::server::test;
 using ordered = nlohmann::ordered_json;
@@ -36,6 +38,64 @@ TEST(TokenVerifier, BearerPrefixIsRequired)
     EXPECT_EQ(bearerToken("bearer abc"), "");
     EXPECT_EQ(bearerToken("Bearer "), "");
     EXPECT_EQ(bearerToken(""), "");
+}
+
+// verifyToken on its own at the edges of what it accepts, with the claims text signed
+// exactly as written.
+TEST(TokenVerifier, EdgesOfTheTimeWindowAndOfTheClaims)
+{
+    const double now = 1.7e9;
+    auto sign = [](const std::string& claimsText) {
+        std::string input = base64(R"({"alg":"HS256","typ":"JWT"})") + "." + base64(claimsText);
+        auto mac = qm::hmacSha256(kToolKey, input);
+        return input + "." + base64(std::string_view(reinterpret_cast<const char*>(mac.data()), mac.size()));
+    };
+    auto num = [](double v) {
+        std::ostringstream out;
+        out.precision(17);
+        out << v;
+        return out.str();
+    };
+    auto claims = [](const std::string& iat, const std::string& exp) {
+        return R"({"iat":)" + iat + R"(,"exp":)" + exp + R"(,"jti":"jwt_nonce"})";
+    };
+    struct Case {
+        const char* name;
+        std::string claimsText;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"inside the window", claims(num(now - 1), num(now + 60)), true},
+        {"exp == now", claims(num(now - 1), num(now)), false},
+        {"exp a millisecond ahead", claims(num(now - 1), num(now + 0.001)), true},
+        {"iat ahead by the allowed skew", claims(num(now + kMaxIssuedAhead), num(now + 120)), true},
+        {"iat a second beyond it", claims(num(now + kMaxIssuedAhead + 1), num(now + 120)), false},
+        {"no iat", R"({"exp":)" + num(now + 60) + "}", false},
+        {"no exp", R"({"iat":)" + num(now - 1) + "}", false},
+        {"exp as text", claims(num(now - 1), "\"" + num(now + 60) + "\""), false},
+        {"iat as text", claims("\"" + num(now - 1) + "\"", num(now + 60)), false},
+        {"exp null", claims(num(now - 1), "null"), false},
+        {"exp beyond any real", claims(num(now - 1), "1e999"), false},
+        {"iat beyond any real", claims("-1e999", num(now + 60)), false},
+        {"claims not an object", "[1,2]", false},
+    };
+    for (const auto& c : cases) {
+        auto verified = verifyToken(sign(c.claimsText), kToolKey, now);
+        EXPECT_EQ(verified.ok(), c.accepted) << c.name << ": " << (verified.ok() ? "accepted" : verified.error().message);
+    }
+
+    // The length cap: the longest token within it passes, the next longer one does not.
+    auto padded = [&](size_t n) {
+        return sign(R"({"iat":)" + num(now - 1) + R"(,"exp":)" + num(now + 60) + R"(,"pad":")" + std::string(n, 'x') + "\"}");
+    };
+    size_t fits = 0, tooLong = kMaxTokenLength;
+    while (tooLong - fits > 1) {
+        size_t mid = (fits + tooLong) / 2;
+        (padded(mid).size() <= kMaxTokenLength ? fits : tooLong) = mid;
+    }
+    EXPECT_GT(padded(fits).size() + 4, kMaxTokenLength);
+    EXPECT_TRUE(verifyToken(padded(fits), kToolKey, now).ok()) << padded(fits).size();
+    EXPECT_FALSE(verifyToken(padded(tooLong), kToolKey, now).ok()) << padded(tooLong).size();
 }
 
 // Every way a generation token can be wrong, over the wire, against one good request.

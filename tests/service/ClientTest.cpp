@@ -182,8 +182,13 @@ TEST(Token, IsDeterministicStandardBase64SignedOverTheKeyText)
     EXPECT_EQ(a.substr(0, a.find('.')), "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9");
     std::string encodedClaims = a.substr(a.find('.') + 1, a.rfind('.') - a.find('.') - 1);
     EXPECT_EQ(encodedClaims, base64Encode(t.claimsJson));
-    // The key is used as text, not decoded from hex.
-    Sha256Digest decodedKeyMac = hmacSha256(*base64Decode(base64Encode("\x01\x23")), t.signingInput);
+    // The key is used as text, not decoded from hex: the MAC under the 32 bytes the hex
+    // digits stand for is a different one.
+    std::string decodedKey;
+    for (size_t i = 0; i < kGenerationKey.size(); i += 2)
+        decodedKey += char(std::stoi(kGenerationKey.substr(i, 2), nullptr, 16));
+    ASSERT_EQ(decodedKey.size(), 32u);
+    Sha256Digest decodedKeyMac = hmacSha256(decodedKey, t.signingInput);
     EXPECT_NE(t.macText, base64Encode(std::string_view(reinterpret_cast<const char*>(decodedKeyMac.data()), 32)));
 }
 
@@ -374,6 +379,8 @@ TEST_F(ClientTest, GenerationAnswersBecomeTheRightPair)
         {"500 with a JPEG body", 500, jpegBytes(4, 4), "image/jpeg", false, 500},
         {"200 with HTML", 200, "<html><body>hello</body></html>", "text/html", false, 200},
         {"200 with nothing", 200, "", "image/jpeg", false, 200},
+        {"200 with a truncated JPEG", 200, jpegBytes(32, 32).substr(0, jpegBytes(32, 32).size() * 3 / 5), "image/jpeg",
+         false, 200},
         {"200 with a PNG", 200, [] { auto b = solid(3, 3).pngData(); return std::string(b->begin(), b->end()); }(),
          "image/png", true, 200},
     };
@@ -497,6 +504,7 @@ TEST_F(ClientTest, ToolAnswersDependOnTheBodyNotTheStatus)
     const Case cases[] = {
         {"500 with a valid JPEG", 500, jpegBytes(6, 6), true},
         {"200 with text", 200, "done", false},
+        {"200 with a truncated JPEG", 200, jpegBytes(32, 32).substr(0, jpegBytes(32, 32).size() * 3 / 5), false},
         {"403 with text", 403, "no", false},
     };
     for (const auto& c : cases) {

@@ -1,4 +1,5 @@
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Graphemes.h"
 #include "service/DiscoverValue.h"
 #include "service/EditValue.h"
 
@@ -40,10 +41,15 @@ struct PromptWatcher {
 
 TEST(Constants, AreTheExactTexts)
 {
-    EXPECT_EQ(PROMPT_SUFFIX.size(), 134u);
-    EXPECT_EQ(PROMPT_SUFFIX.front(), ' ');
-    EXPECT_EQ(NEGATIVE_PROMPT.size(), 162u);
-    EXPECT_TRUE(NEGATIVE_PROMPT.ends_with("extra limbs, ugly hands, extra fingers"));
+    const std::string_view suffix = " highly detailed, digital painting, trending on artstation, concept art, smooth, "
+                                    "sharp focus, backlit, rim light, illustration, 5, 8 k";
+    const std::string_view negative = "cropped, out of frame, watermark, bad artist, blur, blurry, text, b&w, bad art, "
+                                      "poorly drawn, blurry, disfigured, deformed, extra limbs, ugly hands, extra fingers";
+    EXPECT_EQ(PROMPT_SUFFIX, suffix);
+    EXPECT_EQ(NEGATIVE_PROMPT, negative);
+    // Their lengths in user-perceived characters, the unit the prompt rules count in.
+    EXPECT_EQ(graphemeCount(PROMPT_SUFFIX), 134u);
+    EXPECT_EQ(graphemeCount(NEGATIVE_PROMPT), 162u);
 }
 
 TEST(Value, StartsWithTheDefaults)

@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -20,6 +21,32 @@ TempDir::~TempDir()
 {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+std::vector<std::pair<std::string, std::filesystem::path>> isolatedHomeVariables(const std::filesystem::path& home)
+{
+    return {{"QUILLMERE_DATA_HOME", home / "data"},
+            {"QUILLMERE_CONFIG_HOME", home / "config"},
+            {"QUILLMERE_DOCUMENTS_DIR", home / "Documents"},
+            {"QUILLMERE_PICTURES_DIR", home / "Pictures"}};
+}
+
+ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name))
+{
+    if (const char* old = std::getenv(name_.c_str()))
+        previous_ = old;
+    if (value)
+        ::setenv(name_.c_str(), value->c_str(), 1);
+    else
+        ::unsetenv(name_.c_str());
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (previous_)
+        ::setenv(name_.c_str(), previous_->c_str(), 1);
+    else
+        ::unsetenv(name_.c_str());
 }
 
 void VirtualClockTest::SetUp()

@@ -8,6 +8,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace qm::test {
 
@@ -22,6 +26,26 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// The variables that point every folder the app reads or writes (defaults and data,
+// settings and keys, documents, pictures) somewhere under `home`.
+std::vector<std::pair<std::string, std::filesystem::path>> isolatedHomeVariables(const std::filesystem::path& home);
+
+// Sets (or, with no value, unsets) an environment variable for its lifetime and puts
+// the previous value back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(std::string name, std::optional<std::string> value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    // The value it had before, if any.
+    const std::optional<std::string>& previous() const { return previous_; }
+
+private:
+    std::string name_;
+    std::optional<std::string> previous_;
 };
 
 // Resets the main loop to a virtual clock before each test and again afterwards, so no

@@ -2,12 +2,10 @@
 
 namespace qm::test {
 
-std::shared_ptr<DiscoverValue> makeDiscover(const std::string& catalogueJson, const std::filesystem::path& images)
+std::shared_ptr<DiscoverValue> makeDiscover(const std::string& catalogueJson, Artwork& artwork)
 {
     auto catalogue = Catalogue::parse(catalogueJson);
     EXPECT_TRUE(catalogue.ok()) << "the test's catalogue must parse";
-    // Style pictures are read when the lists are made; the pictures keep their own files.
-    Artwork artwork(images);
     return std::make_shared<DiscoverValue>(catalogue ? catalogue.value() : Catalogue(), DiscoverValue::HistoryMap{},
                                            DiscoverValue::HistoryInfo::Hook{}, artwork);
 }

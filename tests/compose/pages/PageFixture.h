@@ -110,8 +110,8 @@ protected:
     std::shared_ptr<ViewController> presenter;
 };
 
-// The composition state over a catalogue given as JSON, with style pictures (if any) in
-// `images`.
-std::shared_ptr<DiscoverValue> makeDiscover(const std::string& catalogueJson, const std::filesystem::path& images);
+// The composition state over a catalogue given as JSON, with style pictures (if any) from
+// `artwork` (which must outlive it).
+std::shared_ptr<DiscoverValue> makeDiscover(const std::string& catalogueJson, Artwork& artwork);
 
 } // namespace qm::test

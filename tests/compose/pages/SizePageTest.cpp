@@ -9,7 +9,7 @@ protected:
     void SetUp() override
     {
         PageFixture::SetUp();
-        discover = test::makeDiscover("{}", images.path());
+        discover = test::makeDiscover("{}", *artwork);
     }
     void openPage()
     {
@@ -29,6 +29,7 @@ protected:
     Size previewSize() const { return page->preview()->frame().size; }
 
     test::TempDir images;
+    std::unique_ptr<Artwork> artwork = std::make_unique<Artwork>(images.path());
     std::shared_ptr<DiscoverValue> discover;
     std::shared_ptr<DiscoverImageSize> page;
     test::Counter posted{notes::discoverImageSize};

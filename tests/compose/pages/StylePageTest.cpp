@@ -37,7 +37,7 @@ protected:
             cairo_paint(cr);
         });
         ASSERT_TRUE(swatch.writePNG(images.path() / "Anime.png").ok());
-        discover = test::makeDiscover(kCatalogue, images.path());
+        discover = test::makeDiscover(kCatalogue, *artwork);
         page = std::make_shared<DiscoverStyle>(discover->styles);
         open(page);
     }
@@ -61,6 +61,7 @@ protected:
         return names;
     }
     test::TempDir images;
+    std::unique_ptr<Artwork> artwork = std::make_unique<Artwork>(images.path());
     std::shared_ptr<DiscoverValue> discover;
     std::shared_ptr<DiscoverStyle> page;
     test::Recorder<notes::StyleList, std::vector<std::string>> posts{notes::discoverStyle, pickedNames};

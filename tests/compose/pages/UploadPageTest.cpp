@@ -15,7 +15,7 @@ protected:
     {
         PageFixture::SetUp();
         fakes = SystemServices::shared().installFakes();
-        discover = test::makeDiscover("{}", files.path());
+        discover = test::makeDiscover("{}", *artwork);
     }
     void TearDown() override
     {
@@ -53,6 +53,7 @@ protected:
     bool showsEmpty() { return layout().uploaded->alpha() == 0 && layout().empty->alpha() == 1; }
 
     test::TempDir files;
+    std::unique_ptr<Artwork> artwork = std::make_unique<Artwork>(files.path());
     FakeSystemServices fakes;
     std::shared_ptr<DiscoverValue> discover;
     std::shared_ptr<DiscoverUpload> page;

@@ -470,6 +470,44 @@ TEST_F(HistoryStoreTest, StartUpReadsTheHistoryOnceAndStoresWhatItFound)
     EXPECT_EQ(filesIn(folder()), filesBefore);
 }
 
+TEST_F(HistoryStoreTest, ADefaultsFileOverTheSizeCapIsSetAsideNotOverwritten)
+{
+    HistoryMap history;
+    history.emplace("1", makeItem("one", false));
+    ASSERT_TRUE(store.saveHistory(history));
+    // The stored history, then (sparse) zero bytes that take the file past the cap.
+    const fs::path file = dir.path() / "big" / "defaults.json";
+    fs::create_directories(file.parent_path());
+    fs::copy_file(dir.path() / "defaults.json", file);
+    const std::uintmax_t size = UserDefaults::kMaxFileBytes + 1;
+    fs::resize_file(file, size);
+
+    UserDefaults big(file);
+    HistoryStore bigStore(folder(), big);
+    EXPECT_TRUE(bigStore.loadHistory().empty());
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        if (entry.path() != file)
+            aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u) << "the oversized file is kept aside";
+    EXPECT_EQ(fs::file_size(aside[0]), size);
+    ASSERT_TRUE(bigStore.saveHistory(history));
+    EXPECT_EQ(fs::file_size(aside[0]), size) << "saving starts a new file beside it";
+    EXPECT_EQ(UserDefaults(file).listValue(HistoryStore::kDefaultsKey)->size(), 1u);
+}
+
+TEST_F(HistoryStoreTest, PromptsOutsideAsciiComeBackUnchanged)
+{
+    const std::string prompt = "Fuchs im Schnee – 雪の中の狐, \"quoted\" \\ 🦊👨‍👩‍👧 é";
+    HistoryMap history;
+    history.emplace("1700000000.5", makeItem(prompt, false));
+    ASSERT_TRUE(store.saveHistory(history));
+    UserDefaults reopened(dir.path() / "defaults.json");
+    HistoryMap loaded = HistoryStore(folder(), reopened).loadHistory();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded.at("1700000000.5").value->prompt(), prompt);
+}
+
 TEST_F(HistoryStoreTest, FirstChangeOnlySetsUpLaterChangesSaveAndPostOnce)
 {
     Artwork artwork(dir.path());
@@ -496,7 +534,8 @@ TEST_F(HistoryStoreTest, FirstChangeOnlySetsUpLaterChangesSaveAndPostOnce)
 
 TEST_F(HistoryStoreTest, TheHookKeepsHowItsLastSaveEnded)
 {
-    Model model(Catalogue(), store, dir.path());
+    Artwork artwork(dir.path());
+    Model model(Catalogue(), store, artwork);
     auto& history = model.discover->historyInfo;
     history.assign({});
     EXPECT_TRUE(store.lastSaveStatus().ok()) << "nothing saved yet";

@@ -131,7 +131,7 @@ TEST(NotificationCenterTest, RecordsPostedNamesInOrderUntilTaken)
 
 TEST(NotificationCenterTest, DefaultCenterIsOneSharedObject)
 {
-    EXPECT_EQ(&NotificationCenter::defaultCenter(), &NotificationCenter::defaultCenter());
+    // Observed through one call, posted through another: the same centre.
     int count = 0;
     Token t = NotificationCenter::defaultCenter().addObserver("test.default", [&](const Notification&) { ++count; });
     NotificationCenter::defaultCenter().post("test.default");

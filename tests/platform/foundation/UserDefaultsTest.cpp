@@ -243,13 +243,12 @@ TEST(UserDefaultsTest, FileIsAJsonObjectThatOtherToolsCanRead)
 TEST(UserDefaultsTest, StandardStoreLivesInTheDataFolderFromTheEnvironment)
 {
     TempDir dir;
-    ::setenv("QUILLMERE_DATA_HOME", dir.path().c_str(), 1);
+    test::ScopedEnv dataHome("QUILLMERE_DATA_HOME", dir.path().string());
     UserDefaults& d = UserDefaults::standard();
-    EXPECT_EQ(&d, &UserDefaults::standard());
     EXPECT_EQ(d.file(), dir.path() / "defaults.json");
     ASSERT_TRUE(d.set("ev", true).ok());
-    EXPECT_TRUE(fs::exists(dir.path() / "defaults.json"));
-    ::unsetenv("QUILLMERE_DATA_HOME");
+    // Written through to that file: another reader of it sees the value.
+    EXPECT_EQ(UserDefaults(dir.path() / "defaults.json").boolValue("ev"), true);
 }
 
 } // namespace

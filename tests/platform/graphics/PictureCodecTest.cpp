@@ -11,6 +11,7 @@
 #include <fstream>
 #include <random>
 #include <thread>
+#include <tuple>
 
 namespace qm {
 // Readable failure messages for pixel comparisons.
@@ -253,6 +254,110 @@ TEST(PictureCodec, OversizedHeadersAreRejectedBeforeDecoding)
     EXPECT_FALSE(pictureDimensionsAllowed(16385, 1));
     EXPECT_FALSE(pictureDimensionsAllowed(8193, 8192));
     EXPECT_FALSE(pictureDimensionsAllowed(0, 10));
+}
+
+TEST(PictureCodec, SidesUpToTheLimitPassTheHeaderAndOneMoreDoesNot)
+{
+    using Maker = std::vector<std::uint8_t> (*)(int, int);
+    const std::pair<const char*, Maker> makers[] = {
+        {"png", [](int w, int h) { return pngWithHeader(std::uint32_t(w), std::uint32_t(h)); }},
+        {"jpeg", jpegWithHeader},
+        {"gif", gifWithHeader},
+        {"webp", webpWithHeader},
+    };
+    TempDir dir;
+    for (auto [name, make] : makers)
+        for (auto [w, h, allowed] : {std::tuple{16384, 1, true}, std::tuple{1, 16384, true}, std::tuple{16385, 1, false},
+                                     std::tuple{1, 16385, false}}) {
+            SCOPED_TRACE(::testing::Message() << name << " " << w << "x" << h);
+            auto path = dir.path() / name;
+            writeFile(path, make(w, h));
+            auto pic = Picture::fromFile(path);
+            ASSERT_EQ(pic.ok(), allowed) << (pic.ok() ? "" : pic.error().message);
+            if (allowed) {
+                EXPECT_EQ(pic->pixelWidth(), w);
+                EXPECT_EQ(pic->pixelHeight(), h);
+            }
+        }
+}
+
+TEST(PictureCodec, FilesOverTheSizeCapAreRefusedUnread)
+{
+    TempDir dir;
+    auto png = makePng(4, 4, pattern);
+    auto path = dir.path() / "huge.png";
+    writeFile(path, png);
+    ASSERT_TRUE(Picture::fromFile(path).ok());
+    // A valid picture at the front of a (sparse) file of 512 MiB and one byte.
+    std::filesystem::resize_file(path, (std::uintmax_t(512) << 20) + 1);
+    for (auto pic : {Picture::fromFile(path), Picture::decodeFile(path)}) {
+        ASSERT_FALSE(pic.ok());
+        EXPECT_NE(pic.error().message.find("too large"), std::string::npos) << pic.error().message;
+    }
+}
+
+TEST(PictureCodec, GifFrameStickingOutOfItsCanvasIsClipped)
+{
+    // An 8 x 8 frame placed at (3, 2) on a 6 x 6 canvas: only its top-left 3 x 4 shows.
+    auto bytes = makeGif(8, 8, pattern);
+    bytes[6] = 6, bytes[7] = 0, bytes[8] = 6, bytes[9] = 0;
+    std::size_t desc = 0;
+    for (std::size_t i = 13; i + 10 < bytes.size(); ++i)
+        if (bytes[i] == 0x21 && bytes[i + 1] == 0xF9 && bytes[i + 2] == 0x04) {
+            desc = i + 8;
+            break;
+        }
+    ASSERT_EQ(bytes.at(desc), 0x2C);
+    bytes[desc + 1] = 3, bytes[desc + 2] = 0, bytes[desc + 3] = 2, bytes[desc + 4] = 0;
+    auto pic = Picture::decode(bytes);
+    ASSERT_TRUE(pic.ok()) << pic.error().message;
+    ASSERT_EQ(pic->pixelWidth(), 6);
+    ASSERT_EQ(pic->pixelHeight(), 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            SCOPED_TRACE(::testing::Message() << x << "," << y);
+            if (x < 3 || y < 2) {
+                EXPECT_EQ(pic->pixel(x, y).a, 0);
+            } else {
+                Px want = pattern(x - 3, y - 2);
+                EXPECT_EQ(pic->pixel(x, y), rgba(want.r, want.g, want.b));
+            }
+        }
+}
+
+TEST(PictureCodec, AnimatedWebpIsRefused)
+{
+    // RIFF/WEBP with an extended header announcing animation, one ANIM and one ANMF chunk
+    // whose frame is a real lossless bitstream.
+    auto still = makeWebp(4, 4, pattern);
+    std::vector<std::uint8_t> frame(still.begin() + 12, still.end()); // the VP8L chunk
+    std::vector<std::uint8_t> out{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'};
+    auto le = [&](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            out.push_back(std::uint8_t(v >> (8 * i)));
+    };
+    auto chunk = [&](const char* tag, std::uint32_t size) {
+        out.insert(out.end(), tag, tag + 4);
+        le(size, 4);
+    };
+    chunk("VP8X", 10);
+    le(0x02, 4); // animation flag
+    le(3, 3), le(3, 3);
+    chunk("ANIM", 6);
+    le(0, 4), le(0, 2);
+    chunk("ANMF", std::uint32_t(16 + frame.size()));
+    le(0, 3), le(0, 3), le(3, 3), le(3, 3), le(100, 3), le(0, 1);
+    out.insert(out.end(), frame.begin(), frame.end());
+    if (out.size() % 2)
+        out.push_back(0);
+    std::uint32_t riff = std::uint32_t(out.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        out[4 + std::size_t(i)] = std::uint8_t(riff >> (8 * i));
+
+    ASSERT_TRUE(Picture::decode(still).ok());
+    auto pic = Picture::decode(out);
+    ASSERT_FALSE(pic.ok());
+    EXPECT_NE(pic.error().message.find("animated"), std::string::npos) << pic.error().message;
 }
 
 TEST(PictureCodec, TruncatedAndGarbageInputFailsCleanly)

@@ -1,5 +1,6 @@
 #include "platform/graphics/Palette.h"
 #include "platform/graphics/PictureOperations.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -267,13 +268,24 @@ TEST(Palette, EveryNamedColourResolvesAndIsKept)
 {
     const char* names[] = {"Gradient_1", "Gradient_2", "White", "Black", "Block", "Block 2", "Overlay", "Label",
                            "Gray5",      "Gray15",     "Gray30", "Gray50", "Gray70", "Stroke", "Divider", "Sub_Red"};
-    for (const char* name : names) {
+    for (const char* name : names)
         ASSERT_TRUE(Palette::shared().find(name)) << name;
-        EXPECT_EQ(&paletteColor(name), &paletteColor(name)) << name;
-    }
     EXPECT_EQ(paletteColor("White"), Color::white());
     EXPECT_EQ(paletteColor("Black"), Color::black());
     EXPECT_FALSE(Palette::shared().find("Purple"));
+}
+
+TEST(Palette, AColourOnceLookedUpIsKeptWhenTheFileChanges)
+{
+    test::TempDir dir;
+    const auto file = dir.path() / "palette.json";
+    std::ofstream(file) << R"({"White": "#FFFFFF", "Black": "#000000"})";
+    Palette p(file);
+    const Color& white = p.color("White");
+    EXPECT_EQ(white, Color::white());
+    std::ofstream(file, std::ios::trunc) << R"({"White": "#FF0000", "Black": "#00FF00"})";
+    EXPECT_EQ(p.color("White"), Color::white());
+    EXPECT_EQ(white, Color::white()); // references handed out stay valid and unchanged
 }
 
 TEST(PaletteDeathTest, MissingNameIsFatalAndNamed)

@@ -13,6 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace qm {
 namespace {
 
@@ -211,6 +216,117 @@ TEST_F(HttpClientTest, ConnectionRefusedIsATransportError)
     EXPECT_FALSE(outcome.response.status);
     EXPECT_TRUE(outcome.response.is(HttpErrorKind::Transport)) << (outcome.response.error ? outcome.response.error->message : "");
     EXPECT_TRUE(outcome.response.body.empty());
+}
+
+// A bare TCP listener on 127.0.0.1 for answers no HTTP server would give: each accepted
+// connection reads the request head, gets `reply` written verbatim and is closed.
+class RawListener {
+public:
+    RawListener(std::string reply, int backlog = 8) : reply_(std::move(reply))
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd_, backlog) != 0
+            || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            ADD_FAILURE() << "cannot listen on loopback";
+        port_ = ntohs(addr.sin_port);
+    }
+    ~RawListener()
+    {
+        ::shutdown(fd_, SHUT_RDWR);
+        if (thread_.joinable())
+            thread_.join();
+        ::close(fd_);
+    }
+    // Answers connections on a thread of its own until destroyed.
+    void serve()
+    {
+        thread_ = std::thread([this] {
+            for (;;) {
+                int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c < 0)
+                    return;
+                std::string head;
+                char buf[4096];
+                while (head.find("\r\n\r\n") == std::string::npos) {
+                    ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                    if (n <= 0)
+                        break;
+                    head.append(buf, size_t(n));
+                }
+                (void)!::send(c, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+                ::close(c);
+            }
+        });
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    int port() const { return port_; }
+
+private:
+    std::string reply_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST_F(HttpClientTest, ConnectionsThatEndWithoutAWholeAnswerAreTransportErrors)
+{
+    struct Case {
+        const char* name;
+        std::string reply;
+    } cases[] = {
+        {"accepted and closed without a word", ""},
+        {"closed in the middle of the head", "HTTP/1.1 200 OK\r\nContent-Len"},
+        {"closed in the middle of the body", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(10, 'x')},
+        {"closed in the middle of a chunk",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n100\r\n" + std::string(20, 'y')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawListener raw(c.reply);
+        raw.serve();
+        Outcome outcome;
+        client().get(raw.url("/x"), recordInto(outcome));
+        waitForCompletion(outcome);
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_TRUE(outcome.response.is(HttpErrorKind::Transport))
+            << (outcome.response.error ? outcome.response.error->message : "no error");
+        EXPECT_FALSE(outcome.response.status);
+        EXPECT_TRUE(outcome.response.body.empty()) << "no partial body is handed over";
+    }
+}
+
+TEST_F(HttpClientTest, AConnectThatNeverCompletesTimesOut)
+{
+    // A listener that never accepts, its queue already full: the handshake of the next
+    // connection is never answered.
+    RawListener raw("", 0);
+    std::vector<int> queued;
+    for (int i = 0; i < 4; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(uint16_t(raw.port()));
+        (void)::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        queued.push_back(fd);
+    }
+    HttpClient local;
+    HttpClient::Defaults d = local.defaults();
+    d.connectTimeout = 0.3;
+    local.setDefaults(d);
+    Outcome outcome;
+    local.get(raw.url("/x"), recordInto(outcome));
+    waitForCompletion(outcome, local);
+    for (int fd : queued)
+        ::close(fd);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_TRUE(outcome.response.is(HttpErrorKind::Timeout))
+        << (outcome.response.error ? outcome.response.error->message : "no error");
+    EXPECT_FALSE(outcome.response.status);
 }
 
 TEST_F(HttpClientTest, AnswersAreCappedAndAnOversizedOneIsAnError)

@@ -1,3 +1,4 @@
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/views/Gestures.h"
 #include "platform/window/HeadlessWindowHost.h"
 #include "platform/window/Pasteboard.h"
@@ -56,17 +57,20 @@ TEST_F(HeadlessWindowTest, MouseIsOneFingerAndHoldingStillIsALongPress)
 TEST_F(HeadlessWindowTest, RegainingFocusAfterLosingItReportsBecomingActive)
 {
     HeadlessWindowHost host({100, 100}, 1);
-    int active = 0;
+    int active = 0, posted = 0;
     host.onBecomeActive = [&] { active++; };
+    auto token = NotificationCenter::defaultCenter().addObserver(kAppDidBecomeActive,
+                                                                 [&](const Notification&) { posted++; });
     host.focusChanged(true); // never lost: nothing to report
     EXPECT_EQ(active, 0);
+    EXPECT_EQ(posted, 0);
     host.pointerDown({5, 5});
     host.focusChanged(false);
     EXPECT_EQ(host.window().touchDispatcher().activeTouchCount(), 0u); // fingers lifted
     host.focusChanged(true);
     host.focusChanged(true);
     EXPECT_EQ(active, 1);
-    EXPECT_STREQ(kAppDidBecomeActive, "app.didBecomeActive");
+    EXPECT_EQ(posted, 1);
 }
 
 TEST_F(HeadlessWindowTest, PasteboardKeepsTextInMemoryWithoutADisplay)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <thread>
 
 namespace qm::test {
@@ -100,8 +102,14 @@ TEST_F(ProcessLauncherTest, AGrandchildHoldingTheOutputDoesNotDelayTheAnswer)
 {
     // Like xdg-open starting a browser that inherits stdout: the helper's exit ends the
     // watch. The timeout would turn a hang into a failure here.
-    tools.install("spawner", "sleep 3 & echo started");
+    // The grandchild leads a process group of its own and is named before "started", so
+    // the test ends it and everything it started instead of leaving it behind.
+    const auto groupFile = tools.work() / "grandchild";
+    tools.install("spawner", "setsid sleep 3 & echo $! > '" + groupFile.string() + "'; echo started");
     auto outcome = run({"spawner", {}, 4096, 2.5});
+    const pid_t group = pid_t(std::atoi(readFile(groupFile).c_str()));
+    ASSERT_GT(group, 1);
+    EXPECT_EQ(::killpg(group, SIGKILL), 0) << "the grandchild should still be running";
     ASSERT_TRUE(outcome.ok());
     EXPECT_FALSE(outcome->timedOut);
     EXPECT_TRUE(outcome->succeeded());

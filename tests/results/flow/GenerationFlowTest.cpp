@@ -28,7 +28,8 @@ TEST_F(GenerationFlowTest, AGenerationFlickersUntilItsAnswerThenUnblursInSixteen
     auto result = startGeneration();
     ASSERT_TRUE(result);
     EXPECT_EQ(nav->topViewController(), result.get());
-    EXPECT_EQ(server.requestCount(), 1u) << "the generation starts when the screen shows";
+    EXPECT_TRUE(loop().runUntil([&] { return server.requestCount() == 1; }, kNetLimit))
+        << "the generation starts when the screen shows";
     ASSERT_EQ(result->flickerImages().size(), 15u);
 
     // Every 0.1 s the next prepared frame, in order, round and round, with its backdrop.

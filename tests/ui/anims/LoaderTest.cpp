@@ -199,8 +199,19 @@ TEST_F(LoaderTest, BecomingActiveAgainResumesTheSpinOfAShownLoaderOnly)
 
 TEST_F(LoaderTest, TheAppSharesOneLoader)
 {
-    EXPECT_EQ(Loader::shared(), Loader::shared());
-    EXPECT_NE(Loader::shared(), nullptr);
+    // One overlay for the whole app: a screen that shows it takes it from wherever another
+    // screen left it, with the size that screen gave it.
+    auto first = std::make_shared<View>(Rect{0, 0, 390, 844});
+    auto second = std::make_shared<View>(Rect{0, 0, 390, 844});
+    Loader::shared()->size = 20;
+    first->addSubview(Loader::shared());
+    second->addSubview(Loader::shared());
+    EXPECT_TRUE(first->subviews().empty());
+    ASSERT_EQ(second->subviews().size(), 1u);
+    auto shown = std::dynamic_pointer_cast<Loader>(second->subviews().front());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->size, 20);
+    shown->removeFromSuperview();
 }
 
 } // namespace

@@ -51,7 +51,6 @@ TEST_F(ToastTest, SizesToItsTextAndWrapsLongTextWithinTheMargins)
 TEST_F(ToastTest, StaysTwoSecondsAfterAppearingAndIsGoneAQuarterSecondLater)
 {
     auto toast = showToast("Copied to clipboard!", *host);
-    const double t0 = loop().now();
     // Appearing: from shrunk on its bottom edge and transparent, to its full size.
     EXPECT_EQ(toast->alpha(), 1.0);
     loop().advance(0.25); // finished appearing
@@ -68,7 +67,6 @@ TEST_F(ToastTest, StaysTwoSecondsAfterAppearingAndIsGoneAQuarterSecondLater)
     EXPECT_TRUE(isIn(*toast, *host));
     loop().advance(0.002); // 2.25 s after it finished appearing
     EXPECT_FALSE(isIn(*toast, *host));
-    EXPECT_NEAR(loop().now() - t0, 0.25 + 2.25, 0.0015);
 }
 
 TEST_F(ToastTest, ShrinksOnItsBottomEdge)
