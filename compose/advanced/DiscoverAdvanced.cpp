@@ -15,6 +15,7 @@
 #include "ui/styled/TapHighlight.h"
 #include "ui/tags/UICollectionViewSpecial.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -370,7 +371,13 @@ void DiscoverAdvanced::sampling(OptionRow& row)
     auto samplers = model()->samplings;
     std::weak_ptr<DiscoverAdvanced> weak = std::static_pointer_cast<DiscoverAdvanced>(shared_from_this());
     std::weak_ptr<OptionRow> weakRow = std::static_pointer_cast<OptionRow>(row.shared_from_this());
-    showDiscoverDrop(*row.box, std::string(kSamplerHelp), samplers->trueDatas, samplers->indexSelect,
+    // A result's settings can name a sampler without moving the list's selection; the
+    // check mark goes on the sampler the row shows.
+    int marked = samplers->indexSelect;
+    const auto& names = samplers->trueDatas;
+    if (auto shown = std::find(names.begin(), names.end(), settings().sampling); shown != names.end())
+        marked = int(shown - names.begin());
+    showDiscoverDrop(*row.box, std::string(kSamplerHelp), samplers->trueDatas, marked,
                      [weak, weakRow, samplers](int chosen) {
                          if (auto r = weakRow.lock())
                              r->setOpen(false);
