@@ -3,6 +3,8 @@
 
 #include "tests/compose/prompt/PromptScreenFixture.h"
 
+#include "ui/grid/ImageCollectionCell.h"
+
 #include <cstdlib>
 
 namespace qm::test {
@@ -40,6 +42,44 @@ TEST_F(PromptScreenTest, EveryControlIsReachableInASmallWindow)
     // The labels of the option buttons are not cut.
     for (const auto& pill : {layout().advancedB, layout().styleB})
         EXPECT_GE(pill->bounds().width(), pill->intrinsicContentSize().width) << pill->restorationIdentifier();
+}
+
+// Kept pictures in the smallest window: the newest card shows below the panel with its
+// three lines inside the card, and a tap on it opens the kept result.
+TEST_F(PromptScreenTest, TheHistoryPageShowsItsCardsInASmallWindow)
+{
+    resize({320, 568});
+    keep("1699999999.5", "a paper boat drifting down a rainy street past glowing shop windows", 7, {512, 512});
+    keep("1700000000.25", "a red fox asleep in fresh snow", 148834, {512, 384});
+    open();
+    tapView(*find("page1"));
+    settle(Discover::kPageDuration + 0.1);
+    if (const char* folder = std::getenv("QUILLMERE_SCREENSHOTS"))
+        host->writeScreenshot(std::string(folder) + "/history-320x568.png");
+
+    auto card = std::dynamic_pointer_cast<ImageCollectionCell>(layout().historyCol->cellForItem({0, 0}));
+    ASSERT_TRUE(card);
+    ASSERT_EQ(card->restorationIdentifier(), "1700000000.25");
+    const Rect cardFrame = card->convert(card->bounds(), nullptr);
+    const double panelBottom = layout().promptView->convert(layout().promptView->bounds(), nullptr).maxY();
+    EXPECT_GE(cardFrame.minX(), 0);
+    EXPECT_LE(cardFrame.maxX(), 320.5);
+    EXPECT_GE(cardFrame.minY(), panelBottom);
+    EXPECT_LT(cardFrame.minY() + 60, 568) << "the card starts in view";
+    ASSERT_EQ(card->labels.size(), 3u);
+    for (const auto& label : card->labels) {
+        SCOPED_TRACE(label->text());
+        const Rect f = label->convert(label->bounds(), nullptr);
+        EXPECT_GE(f.minX(), cardFrame.minX());
+        EXPECT_LE(f.maxX(), cardFrame.maxX());
+    }
+    EXPECT_EQ(card->labels[2]->text(), "Seed: 148834");
+
+    const Rect picture = card->imgV->convert(card->imgV->bounds(), nullptr);
+    tap({picture.midX(), std::min(picture.midY(), (cardFrame.minY() + 567) / 2)});
+    settle(0.5);
+    ASSERT_EQ(calls->opened.size(), 1u);
+    EXPECT_EQ(calls->opened[0].presenter, screen.get());
 }
 
 } // namespace
