@@ -369,6 +369,7 @@ void DiscoverAdvanced::sampling(OptionRow& row)
         return;
     row.setOpen(true);
     auto samplers = model()->samplings;
+    revealRoomAbove(row);
     std::weak_ptr<DiscoverAdvanced> weak = std::static_pointer_cast<DiscoverAdvanced>(shared_from_this());
     std::weak_ptr<OptionRow> weakRow = std::static_pointer_cast<OptionRow>(row.shared_from_this());
     // A result's settings can name a sampler without moving the list's selection; the
@@ -390,6 +391,23 @@ void DiscoverAdvanced::sampling(OptionRow& row)
                              l->samplerRow->setValue(self->settings().sampling);
                      },
                      *view());
+}
+
+void DiscoverAdvanced::revealRoomAbove(const OptionRow& row)
+{
+    // The list opens above the row: in a short window the row goes as low as the form
+    // allows, so the list has room for its entries instead of a sliver of them.
+    DiscoverAdvancedLayout* l = layout();
+    if (!l)
+        return;
+    ScrollView& form = *l->scrollV;
+    const double visibleBottom = form.bounds().maxY() - kRowRevealMargin;
+    const double rowBottom = row.convert(row.bounds(), &form).maxY();
+    if (rowBottom == visibleBottom)
+        return;
+    const Point offset = form.contentOffset();
+    form.setContentOffset(form.clampedOffset({offset.x, offset.y - (visibleBottom - rowBottom)}));
+    view()->layoutIfNeeded();
 }
 
 void DiscoverAdvanced::switchChanged()

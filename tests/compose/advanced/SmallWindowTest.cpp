@@ -2,6 +2,7 @@
 // inside the window horizontally and, once the form is scrolled to it, takes a touch.
 
 #include "tests/compose/advanced/AdvancedFixture.h"
+#include "ui/menus/DiscoverDrop.h"
 
 #include <cstdlib>
 
@@ -36,6 +37,41 @@ TEST_F(AdvancedTest, EveryControlIsReachableInASmallWindow)
     }
     if (const char* folder = std::getenv("QUILLMERE_SCREENSHOTS"))
         host->writeScreenshot(std::string(folder) + "/advanced-320x568-end.png");
+}
+
+// The sampler list opens above its row; in a short window with the form scrolled to its
+// end the row moves down first, so every sampler shows in the list without scrolling it.
+TEST_F(AdvancedTest, TheSamplerListHasRoomForItsEntriesInASmallWindow)
+{
+    resize({320, 568});
+    openPushed();
+    ScrollView& form = *layout().scrollV;
+    form.setContentOffset(form.clampedOffset({0, 1e6}));
+    settle();
+    tapView(*layout().samplerRow);
+    settle(0.3);
+    std::shared_ptr<DiscoverDrop> drop;
+    for (const auto& child : screen->view()->subviews())
+        if (auto d = std::dynamic_pointer_cast<DiscoverDrop>(child))
+            drop = d;
+    ASSERT_TRUE(drop);
+    const Rect listArea = drop->scroll->convert(drop->scroll->bounds(), nullptr);
+    for (const char* name : {"k_lms", "euler_a", "ddim"}) {
+        SCOPED_TRACE(name);
+        View* entry = findText(name);
+        ASSERT_TRUE(entry);
+        const Rect f = entry->convert(entry->bounds(), nullptr);
+        EXPECT_GE(f.minY(), listArea.minY() - 0.5);
+        EXPECT_LE(f.maxY(), listArea.maxY() + 0.5);
+    }
+    // The row is still whole in the form and still takes the choice.
+    const Rect row = layout().samplerRow->convert(layout().samplerRow->bounds(), nullptr);
+    const Rect formArea = form.convert(form.bounds(), nullptr);
+    EXPECT_GE(row.minY(), formArea.minY());
+    EXPECT_LE(row.maxY(), formArea.maxY());
+    tapView(*findText("ddim"));
+    settle(0.5);
+    EXPECT_EQ(value().sampling, "ddim");
 }
 
 } // namespace
