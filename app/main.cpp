@@ -25,12 +25,28 @@ struct Options {
     bool headless = false;
     bool virtualClock = false;
     double scale = 0; // 0: the `scale` setting, else the display's (2 headless)
+    qm::Size size{390, 844}; // window points; scripts check small phones with --size 320x568
 };
 
 bool parseScale(std::string_view text, double& scale)
 {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), scale);
     return ec == std::errc() && end == text.data() + text.size() && scale >= 1 && scale <= 4;
+}
+
+// "WxH" in points, each side within what a phone-shaped window can be.
+bool parseSize(std::string_view text, qm::Size& size)
+{
+    int width = 0, height = 0;
+    const char* end = text.data() + text.size();
+    auto [mid, ec] = std::from_chars(text.data(), end, width);
+    if (ec != std::errc() || mid == end || *mid != 'x')
+        return false;
+    auto [last, ec2] = std::from_chars(mid + 1, end, height);
+    if (ec2 != std::errc() || last != end || width < 240 || width > 2000 || height < 320 || height > 2000)
+        return false;
+    size = {static_cast<double>(width), static_cast<double>(height)};
+    return true;
 }
 
 bool parse(int argc, char** argv, Options& options)
@@ -45,6 +61,8 @@ bool parse(int argc, char** argv, Options& options)
             options.virtualClock = true;
         else if (arg == "--scale" && i + 1 < argc && parseScale(argv[i + 1], options.scale))
             ++i;
+        else if (arg == "--size" && i + 1 < argc && parseSize(argv[i + 1], options.size))
+            ++i;
         else
             return false;
     }
@@ -57,7 +75,7 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::cerr << "usage: quillmere [--headless] [--automation] [--virtual-clock] [--scale 1..4]\n";
+        std::cerr << "usage: quillmere [--headless] [--automation] [--virtual-clock] [--scale 1..4] [--size WxH]\n";
         return 2;
     }
     auto& loop = qm::RunLoop::main();
@@ -72,9 +90,9 @@ int main(int argc, char** argv)
     }
     std::unique_ptr<qm::WindowHost> host;
     if (options.headless) {
-        host = std::make_unique<qm::HeadlessWindowHost>(qm::Size{390, 844}, scale > 0 ? scale : 2);
+        host = std::make_unique<qm::HeadlessWindowHost>(options.size, scale > 0 ? scale : 2);
     } else {
-        auto sdl = qm::SdlWindowHost::create("Quillmere", {390, 844}, scale);
+        auto sdl = qm::SdlWindowHost::create("Quillmere", options.size, scale);
         if (!sdl) {
             std::cerr << "quillmere: " << sdl.error().message << " (try --headless)\n";
             return 1;
