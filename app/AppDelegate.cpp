@@ -19,7 +19,7 @@ bool AppDelegate::didFinishLaunching()
     // Creating the model loads the catalogue and the history; this first assignment of the
     // run only marks the history as set up.
     Model& model = Model::shared();
-    model.discover->historyInfo.assign(HistoryStore::shared().loadHistory());
+    model.discover->historyInfo.assign(HistoryStore::shared().reloadHistory());
     // The window belongs to the scene; there is nothing to style here.
     return true;
 }

@@ -22,7 +22,7 @@ void SceneDelegate::sceneWillConnect()
     // Every colour the app draws is its dark one; there is no light appearance to turn off.
     StableDiffusion::shared().discoverHosts();
     // The second assignment of the run: the history is saved and "history.update" posted.
-    Model::shared().discover->historyInfo.assign(HistoryStore::shared().loadHistory());
+    Model::shared().discover->historyInfo.assign(HistoryStore::shared().reloadHistory());
     if (!window)
         return;
     auto discover = screens::instantiate(screens::discover);

@@ -1,6 +1,7 @@
 // History persistence at growing sizes: keeping one more result in a history of 10, 100
 // and 1000 entries (the cost should stay about flat, since stored pictures are not encoded
-// again), and loading 1000 entries (time and memory growth: pictures stay undecoded).
+// again), loading 1000 entries (time and memory growth: pictures stay undecoded), and
+// handing the loaded 1000 out again as start-up does.
 
 #include "library/store/HistoryStore.h"
 
@@ -96,5 +97,19 @@ void BM_Load1000(benchmark::State& state)
     state.counters["heap_held_KiB"] = held / 1024;
 }
 BENCHMARK(BM_Load1000)->Unit(benchmark::kMillisecond);
+
+// Start-up's later assignments: the history as last loaded, without the disk.
+void BM_Reload1000(benchmark::State& state)
+{
+    Scratch scratch;
+    qm::UserDefaults defaults(scratch.path / "defaults.json");
+    qm::HistoryStore store(scratch.path / "ArtImages", defaults);
+    storedHistory(store, 1000);
+    for (auto _ : state) {
+        auto history = store.reloadHistory();
+        benchmark::DoNotOptimize(history);
+    }
+}
+BENCHMARK(BM_Reload1000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -41,9 +41,15 @@ void BM_PaintAndEncode512(benchmark::State& state)
 BENCHMARK(BM_PaintAndEncode512)->Unit(benchmark::kMillisecond);
 
 // A bounded load run: 8 clients, 25 requests each (plus one connect each), loopback only.
+// The argument picks the prompt: words the painter cannot read (its abstract compositions),
+// a lighthouse at dusk, or three subjects with a finishing pass.
 void BM_Txt2ImgLoad(benchmark::State& state)
 {
     constexpr int kClients = 8, kPerClient = 25;
+    static constexpr const char* prompts[] = {"an intricate zephyr of quiet murmurs", "a lighthouse on a cliff at dusk",
+                                              "a lighthouse and a boat on the sea at dusk, oil painting"};
+    const char* prompt = prompts[state.range(0)];
+    state.SetLabel(prompt);
     ServiceConfig config;
     config.generationKey = test::kGenerationKey;
     config.toolKey = test::kToolKey;
@@ -72,7 +78,7 @@ void BM_Txt2ImgLoad(benchmark::State& state)
                     std::this_thread::yield();
                 begun[size_t(c)] = std::chrono::steady_clock::now();
                 for (int i = 0; i < kPerClient; ++i) {
-                    auto payload = test::generationPayload("a lighthouse on a cliff at dusk", c * 1000 + i, 512, 512);
+                    auto payload = test::generationPayload(prompt, c * 1000 + i, 512, 512);
                     httplib::Headers auth{{"Authorization", "Bearer " + test::makeToken(payload, test::kGenerationKey)}};
                     auto t0 = std::chrono::steady_clock::now();
                     auto res = client.Post("/txt2img", auth,
@@ -102,6 +108,6 @@ void BM_Txt2ImgLoad(benchmark::State& state)
     state.counters["p99_ms"] = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
     state.counters["failures"] = failures;
 }
-BENCHMARK(BM_Txt2ImgLoad)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Txt2ImgLoad)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "cli/Arguments.h"
 
 #include "service/DiscoverValue.h"
+#include "service/TextCheck.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,7 +15,8 @@ const char* const kUsageText =
     "       quillmere-cli upscale IN -o OUT\n"
     "       quillmere-cli fix-face IN -o OUT\n"
     "       quillmere-cli remove-object IN --mask MASK -o OUT\n"
-    "       quillmere-cli history list [--json] | show ID [--json] | export DIR | delete ID\n";
+    "       quillmere-cli history list [--json] | show ID [--json] | export DIR | delete ID\n"
+    "       quillmere-cli status\n";
 
 namespace {
 
@@ -130,6 +132,11 @@ Result<Arguments> parseGenerate(const Args& args)
     }
     if (!havePrompt)
         return Error{"generate needs a PROMPT"};
+    // The service reads JSON, which carries only UTF-8 text.
+    if (!isValidUtf8(a.prompt))
+        return Error{"the prompt is not valid UTF-8 text"};
+    if (a.sampler && !isValidUtf8(*a.sampler))
+        return Error{"the sampler name is not valid UTF-8 text"};
     if (a.output.empty())
         return Error{"generate needs -o OUT"};
     if (a.width.has_value() != a.height.has_value())
@@ -224,6 +231,13 @@ Result<Arguments> parseArguments(const std::vector<std::string>& args)
         return parseTool(args, Command::removeObject);
     if (command == "history")
         return parseHistory(args);
+    if (command == "status") {
+        if (args.size() != 1)
+            return Error{"status takes no arguments"};
+        Arguments a;
+        a.command = Command::status;
+        return a;
+    }
     return Error{"unknown command " + command};
 }
 

@@ -10,7 +10,17 @@
 
 namespace qm::cli {
 
-enum class Command { generate, upscale, fixFace, removeObject, historyList, historyShow, historyExport, historyDelete };
+enum class Command {
+    generate,
+    upscale,
+    fixFace,
+    removeObject,
+    historyList,
+    historyShow,
+    historyExport,
+    historyDelete,
+    status,
+};
 
 struct Arguments {
     Command command = Command::generate;

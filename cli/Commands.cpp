@@ -6,6 +6,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/net/HttpClient.h"
 #include "library/store/Model.h"
 #include "service/StableDiffusion.h"
 #include "service/WallTime.h"
@@ -381,6 +382,27 @@ int history(const Arguments& a, std::ostream& out, std::ostream& err)
     }
 }
 
+// The service's own page on what it reaches: its backend and that backend's models.
+int status(std::ostream& out, std::ostream& err)
+{
+    Progress progress(err);
+    Connection c = connect(true, err, progress);
+    if (c.code != kDone)
+        return c.code;
+    std::optional<HttpResponse> answer;
+    HttpClient::shared().get(c.client->hostURL + "/status", [&](HttpResponse r) { answer = std::move(r); });
+    RunLoop::main().runUntil([&] { return answer.has_value(); }, kAnswerWait);
+    if (!answer || !answer->status)
+        return fail(err, kNoPicture, "no connection to the image service");
+    if (*answer->status != 200)
+        return fail(err, kServiceError, "the service answered " + std::to_string(*answer->status));
+    auto page = nlohmann::json::parse(answer->body, nullptr, false);
+    if (page.is_discarded())
+        return fail(err, kServiceError, "the service's status page is not JSON");
+    out << page.dump(2) << "\n";
+    return kDone;
+}
+
 } // namespace
 
 int run(const Arguments& arguments, std::ostream& out, std::ostream& err)
@@ -392,6 +414,8 @@ int run(const Arguments& arguments, std::ostream& out, std::ostream& err)
     case Command::fixFace:
     case Command::removeObject:
         return tool(arguments, out, err);
+    case Command::status:
+        return status(out, err);
     default:
         return history(arguments, out, err);
     }

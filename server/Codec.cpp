@@ -3,6 +3,7 @@
 #include "platform/graphics/ImageCodec.h"
 
 #include <cairo.h>
+#include <turbojpeg.h>
 
 #include <cstring>
 
@@ -14,6 +15,12 @@ constexpr int kAnswerQuality = 95;
 
 } // namespace
 
+bool refusedAsTooLarge(const Error& headerError)
+{
+    const std::string& why = headerError.message;
+    return why.size() >= 9 && why.compare(why.size() - 9, 9, "too large") == 0;
+}
+
 Result<RgbImage> decodePicture(std::string_view bytes)
 {
     std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -23,6 +30,25 @@ Result<RgbImage> decodePicture(std::string_view bytes)
         return Error{"not a picture"};
     if (!pictureDimensionsAllowed(header->width, header->height))
         return Error{"picture too large"};
+    // Upright JPEG, the usual upload, decodes straight into RGB without a second buffer.
+    if (header->format == ImageFormat::jpeg && header->orientation == 1) {
+        tjhandle tj = tjInitDecompress();
+        int w = 0, h = 0, subsampling = 0, colorspace = 0;
+        bool ok = tj && tjDecompressHeader3(tj, data.data(), static_cast<unsigned long>(data.size()), &w, &h,
+                                            &subsampling, &colorspace) == 0 &&
+                  w == header->width && h == header->height;
+        RgbImage out;
+        if (ok) {
+            out = RgbImage(w, h);
+            ok = tjDecompress2(tj, data.data(), static_cast<unsigned long>(data.size()), out.pixels.data(), w, w * 3,
+                               h, TJPF_RGB, TJFLAG_LIMITSCANS) == 0;
+        }
+        if (tj)
+            tjDestroy(tj);
+        if (ok)
+            return out;
+        // Anything turbojpeg refuses goes through the general decoder below.
+    }
     auto surface = decodeImage(data);
     if (!surface)
         return Error{"not a picture"};
@@ -48,7 +74,9 @@ Result<RgbImage> decodePicture(std::string_view bytes)
     return out;
 }
 
-std::string encodeJpeg(const RgbImage& image)
+namespace {
+
+SurfaceHandle surfaceOf(const RgbImage& image)
 {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
     SurfaceHandle handle(s);
@@ -62,10 +90,29 @@ std::string encodeJpeg(const RgbImage& image)
             row[x] = 0xff000000u | uint32_t(in[x * 3]) << 16 | uint32_t(in[x * 3 + 1]) << 8 | in[x * 3 + 2];
     }
     cairo_surface_mark_dirty(s);
-    auto jpeg = encodeJPEG(s, kAnswerQuality);
+    return handle;
+}
+
+} // namespace
+
+std::string encodeJpeg(const RgbImage& image)
+{
+    if (image.empty())
+        return {};
+    auto jpeg = encodeJPEG(surfaceOf(image).get(), kAnswerQuality);
     if (!jpeg)
         return {};
     return std::string(jpeg->begin(), jpeg->end());
+}
+
+std::string encodePng(const RgbImage& image)
+{
+    if (image.empty())
+        return {};
+    auto png = encodePNG(surfaceOf(image).get());
+    if (!png)
+        return {};
+    return std::string(png->begin(), png->end());
 }
 
 } // namespace qm::server

@@ -165,12 +165,23 @@ RgbImage removeObject(const RgbImage& image, const RgbImage& mask)
         cv::resize(m, m, cv::Size(image.width, image.height), 0, 0, cv::INTER_LINEAR);
     cv::Mat region;
     cv::threshold(m, region, 127, 255, cv::THRESH_BINARY_INV); // dark marks the region
-    if (cv::countNonZero(region) == 0)
+    m.release();
+    cv::Rect box = cv::boundingRect(region);
+    if (box.area() == 0)
         return image;
-    cv::dilate(region, region, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(7, 7)));
-    cv::Mat out;
-    cv::inpaint(view(image), region, out, 5, cv::INPAINT_TELEA);
-    return fromMat(out);
+    // Only the region's surroundings take part: room for the growth below and for the
+    // inpainting radius, so a small stroke on a large picture stays cheap.
+    constexpr int kGrow = 3, kRadius = 5, kMargin = kGrow + kRadius + 2;
+    box = cv::Rect(box.x - kMargin, box.y - kMargin, box.width + 2 * kMargin, box.height + 2 * kMargin) &
+          cv::Rect(0, 0, image.width, image.height);
+    cv::Mat local = region(box).clone();
+    region.release();
+    cv::dilate(local, local, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * kGrow + 1, 2 * kGrow + 1)));
+    cv::Mat filled;
+    cv::inpaint(view(image)(box), local, filled, kRadius, cv::INPAINT_TELEA);
+    RgbImage out = image;
+    filled.copyTo(view(out)(box));
+    return out;
 }
 
 RgbImage blendInto(const RgbImage& input, const RgbImage& painting, double strength)

@@ -1,8 +1,10 @@
 #pragma once
-// The service's picture generator: a deterministic procedural painter. Equal requests
-// give equal pictures; the prompt and seed pick the composition, colour words in the
-// prompt steer the palette, steps add detail, scale raises contrast and the scheduler
-// picks the rendering style. A pure function, usable outside the service.
+// The service's picture generator: a deterministic procedural painter. It reads the
+// prompt for subjects, the time of day, weather and a style, and composes a scene from
+// them; a prompt it cannot read gets an abstract composition. Equal requests give equal
+// pictures; the seed moves things around, steps add detail, scale raises contrast, the
+// sampler changes the rendering and colour words steer the palette. A pure function,
+// usable outside the service.
 
 #include "server/RgbImage.h"
 
@@ -10,6 +12,10 @@
 #include <string>
 
 namespace qm::server {
+
+namespace painter {
+class Vocabulary;
+}
 
 struct PaintRequest {
     std::string prompt;
@@ -26,7 +32,10 @@ enum class PaintStyle { Landscape, Nebula, Orbs, Aurora };
 // The style a scheduler name renders with.
 PaintStyle styleForScheduler(const std::string& scheduler);
 
-// Paints exactly width x height pixels (both must be positive).
+// Paints exactly width x height pixels (both must be positive), reading the prompt with
+// the shared vocabulary.
 RgbImage paint(const PaintRequest& request);
+// The same with a given vocabulary; an empty one paints the abstract compositions.
+RgbImage paint(const PaintRequest& request, const painter::Vocabulary& vocabulary);
 
 } // namespace qm::server

@@ -1,5 +1,8 @@
 #include "server/RefusalList.h"
 
+#include <utf8proc.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -41,21 +44,39 @@ RefusalList RefusalList::fromText(std::string_view text)
             line.remove_prefix(1);
         if (line.empty() || line.front() == '#')
             continue;
-        std::string word;
-        for (unsigned char c : line)
-            word.push_back(fold(c));
-        list.words_.insert(std::move(word));
+        std::string word = foldForMatching(line);
+        if (!word.empty())
+            list.words_.insert(std::move(word));
     }
     return list;
 }
 
-bool RefusalList::refuses(std::string_view prompt) const
+std::string RefusalList::foldForMatching(std::string_view text)
 {
+    utf8proc_uint8_t* folded = nullptr;
+    auto options = utf8proc_option_t(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_COMPAT | UTF8PROC_CASEFOLD |
+                                     UTF8PROC_IGNORE | UTF8PROC_STRIPMARK);
+    utf8proc_ssize_t n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                                      utf8proc_ssize_t(text.size()), &folded, options);
+    if (n < 0) {
+        std::string out;
+        for (unsigned char c : text)
+            out.push_back(fold(c));
+        return out;
+    }
+    std::string out(reinterpret_cast<const char*>(folded), size_t(n));
+    std::free(folded);
+    return out;
+}
+
+bool RefusalList::refuses(std::string_view text) const
+{
+    const std::string prompt = foldForMatching(text);
     std::string word;
     for (size_t i = 0; i <= prompt.size(); ++i) {
         unsigned char c = i < prompt.size() ? static_cast<unsigned char>(prompt[i]) : ' ';
         if (isWordByte(c)) {
-            word.push_back(fold(c));
+            word.push_back(char(c));
             continue;
         }
         if (!word.empty() && words_.count(word))

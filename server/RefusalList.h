@@ -17,8 +17,14 @@ public:
     static Result<RefusalList> load(const std::filesystem::path& file);
     static RefusalList fromText(std::string_view text);
 
-    // Whole words, case-insensitively (ASCII letters fold; other bytes are word parts).
+    // Whole words of the folded prompt (see foldForMatching); bytes beyond ASCII are word
+    // parts, other ASCII than letters, digits and "_" separates words.
     bool refuses(std::string_view prompt) const;
+
+    // Compatibility-normalised (NFKC), case-folded, without default-ignorable characters
+    // (soft hyphens, zero-width spaces, joiners) or combining marks, so look-alike
+    // spellings of a word meet the word. Text that is not UTF-8 folds ASCII letters only.
+    static std::string foldForMatching(std::string_view text);
     size_t size() const { return words_.size(); }
 
 private:

@@ -1,38 +1,31 @@
 #include "server/Service.h"
 
 #include "server/Codec.h"
-#include "server/ImageOps.h"
-#include "server/Painter.h"
 #include "server/TokenVerifier.h"
+#include "server/backends/Backend.h"
+#include "server/backends/PainterBackend.h"
+#include "server/http/LogLine.h"
+#include "server/http/Multipart.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include <atomic>
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <semaphore>
+#include <thread>
 
 namespace qm::server {
 namespace {
 
 using json = nlohmann::json;
 
-thread_local std::chrono::steady_clock::time_point requestStart;
-
 double systemNow()
 {
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
-}
-
-void fail(httplib::Response& res, int status, const std::string& message)
-{
-    res.status = status;
-    res.set_content(json{{"error", message}}.dump(), "application/json");
 }
 
 // A request failure: the status to answer and a short reason.
@@ -44,12 +37,7 @@ struct Rejection {
 template <class T>
 using Checked = std::variant<T, Rejection>;
 
-std::optional<std::string> part(const httplib::Request& req, const char* name)
-{
-    if (!req.has_file(name))
-        return std::nullopt;
-    return req.get_file_value(name).content;
-}
+HttpResponse fail(const Rejection& r) { return HttpResponse::error(r.status, r.message); }
 
 // A whole or real number field within [lo, hi]; reals round to the nearest whole.
 std::optional<Rejection> readSide(const json& data, const char* key, int& out)
@@ -66,14 +54,19 @@ std::optional<Rejection> readSide(const json& data, const char* key, int& out)
     return std::nullopt;
 }
 
-Checked<PaintRequest> paintRequest(const json& data)
+Checked<Generation> generationRequest(const json& data)
 {
-    PaintRequest r;
+    Generation g;
+    PaintRequest& r = g.paint;
     auto prompt = data.find("prompt");
     if (prompt == data.end() || !prompt->is_string())
         return Rejection{400, "prompt must be text"};
     r.prompt = prompt->get<std::string>();
-
+    if (auto it = data.find("negative_prompt"); it != data.end()) {
+        if (!it->is_string())
+            return Rejection{400, "negative_prompt must be text"};
+        g.negativePrompt = it->get<std::string>();
+    }
     if (auto it = data.find("num_inference_steps"); it != data.end()) {
         if (!it->is_number_integer())
             return Rejection{400, "num_inference_steps must be a whole number"};
@@ -104,22 +97,48 @@ Checked<PaintRequest> paintRequest(const json& data)
         return *bad;
     if (auto bad = readSide(data, "height", r.height))
         return *bad;
-    return r;
+    return g;
 }
+
+enum class Route { none, discoverGeneration, discoverTools, status, txt2img, img2img, enhance, restoreFace, removeObject };
+
+struct RouteInfo {
+    const char* path;
+    const char* method;
+    Route route;
+};
+
+constexpr RouteInfo kRoutes[] = {
+    {"/endpoint/quillmere/", "GET", Route::discoverGeneration},
+    {"/endpoint/enhance/", "GET", Route::discoverTools},
+    {"/status", "GET", Route::status},
+    {"/txt2img", "POST", Route::txt2img},
+    {"/img2img", "POST", Route::img2img},
+    {"/enhance_image", "POST", Route::enhance},
+    {"/restore_face", "POST", Route::restoreFace},
+    {"/remove_object", "POST", Route::removeObject},
+};
+
+bool isGeneration(Route r) { return r == Route::txt2img || r == Route::img2img; }
+bool isTool(Route r) { return r == Route::enhance || r == Route::restoreFace || r == Route::removeObject; }
 
 } // namespace
 
-struct Service::Impl {
+struct Service::Impl final : HttpHandler {
     ServiceConfig config;
-    httplib::Server server;
-    FaceRestorer faces;
+    std::shared_ptr<Backend> backend;
+    HttpServer server;
+    std::counting_semaphore<64> heavySlots;
     int port = 0;
-    // stop() may come before run() has started listening; these close that gap.
-    std::mutex runMutex;
-    bool stopping = false;
-    std::atomic<bool> running{false};
+    std::mutex logMutex;
 
-    explicit Impl(ServiceConfig c) : config(std::move(c)), faces(config.faceCascade) {}
+    explicit Impl(ServiceConfig c)
+        : config(std::move(c)),
+          backend(config.backend ? config.backend : std::make_shared<PainterBackend>(config.faceCascade)),
+          server(*this, config.limits, config.threads),
+          heavySlots(std::clamp(config.heavyConcurrency, 1, 64))
+    {
+    }
 
     double now() const { return config.now ? config.now() : systemNow(); }
 
@@ -135,233 +154,264 @@ struct Service::Impl {
         return "http://" + host + ":" + std::to_string(port);
     }
 
-    // Token check for the generation endpoints: claims must equal the "data" part.
-    std::optional<Rejection> authorizeGeneration(const httplib::Request& req, json& data)
+    // The route, or the status that refuses the path and method.
+    Checked<Route> route(const HttpRequest& req) const
     {
-        auto claims = verifyToken(bearerToken(req.get_header_value("Authorization")), config.generationKey, now());
-        if (!claims)
-            return Rejection{401, claims.error().message};
-        auto text = part(req, "data");
-        if (!text)
-            return Rejection{400, "missing part \"data\""};
-        data = json::parse(*text, nullptr, false);
-        if (data.is_discarded() || !data.is_object())
-            return Rejection{400, "\"data\" is not a JSON object"};
-        if (!strictlyEqual(*claims, data))
-            return Rejection{401, "token claims differ from the request"};
-        return std::nullopt;
-    }
-
-    std::optional<Rejection> authorizeTool(const httplib::Request& req)
-    {
-        auto claims = verifyToken(bearerToken(req.get_header_value("Authorization")), config.toolKey, now());
-        if (!claims)
-            return Rejection{401, claims.error().message};
-        auto jti = claims->find("jti");
-        if (jti == claims->end() || !jti->is_string() || *jti != "jwt_nonce")
-            return Rejection{401, "token lacks its nonce"};
-        return std::nullopt;
-    }
-
-    Checked<RgbImage> picturePart(const httplib::Request& req, const char* name)
-    {
-        auto bytes = part(req, name);
-        if (!bytes)
-            return Rejection{400, std::string("missing part \"") + name + "\""};
-        auto image = decodePicture(*bytes);
-        if (!image)
-            return Rejection{400, std::string("\"") + name + "\": " + image.error().message};
-        return std::move(*image);
-    }
-
-    void answer(httplib::Response& res, const RgbImage& image) { res.set_content(encodeJpeg(image), "image/jpeg"); }
-
-    void txt2img(const httplib::Request& req, httplib::Response& res)
-    {
-        json data;
-        if (auto bad = authorizeGeneration(req, data))
-            return fail(res, bad->status, bad->message);
-        auto rq = paintRequest(data);
-        if (auto* bad = std::get_if<Rejection>(&rq))
-            return fail(res, bad->status, bad->message);
-        auto& paintRq = std::get<PaintRequest>(rq);
-        if (config.refusals.refuses(paintRq.prompt))
-            return fail(res, 403, "the prompt was refused");
-        answer(res, paint(paintRq));
-    }
-
-    void img2img(const httplib::Request& req, httplib::Response& res)
-    {
-        json data;
-        if (auto bad = authorizeGeneration(req, data))
-            return fail(res, bad->status, bad->message);
-        auto rq = paintRequest(data);
-        if (auto* bad = std::get_if<Rejection>(&rq))
-            return fail(res, bad->status, bad->message);
-        auto& paintRq = std::get<PaintRequest>(rq);
-        double strength = 0.75;
-        if (auto it = data.find("strength"); it != data.end()) {
-            if (!it->is_number() || !(it->get<double>() >= 0.0 && it->get<double>() <= 1.0))
-                return fail(res, 400, "strength must be between 0 and 1");
-            strength = it->get<double>();
+        bool pathKnown = false;
+        for (const RouteInfo& r : kRoutes) {
+            if (req.path != r.path)
+                continue;
+            pathKnown = true;
+            if (req.method == r.method)
+                return r.route;
         }
-        auto input = picturePart(req, "img");
-        if (auto* bad = std::get_if<Rejection>(&input))
-            return fail(res, bad->status, bad->message);
-        if (config.refusals.refuses(paintRq.prompt))
-            return fail(res, 403, "the prompt was refused");
-        const RgbImage& in = std::get<RgbImage>(input);
-        // Strength 0 skips painting: the answer is the input at the requested size.
-        RgbImage painting = strength > 0.0 ? paint(paintRq) : RgbImage(paintRq.width, paintRq.height);
-        answer(res, blendInto(in, painting, strength));
+        return pathKnown ? Rejection{405, "method not allowed"} : Rejection{404, "not found"};
     }
 
-    void enhance(const httplib::Request& req, httplib::Response& res)
+    Result<json> checkToken(const HttpRequest& req, Route r) const
     {
-        if (auto bad = authorizeTool(req))
-            return fail(res, bad->status, bad->message);
+        const std::string& key = isGeneration(r) ? config.generationKey : config.toolKey;
+        auto claims = verifyToken(bearerToken(req.header("Authorization")), key, now());
+        if (!claims)
+            return claims.error();
+        if (isTool(r)) {
+            auto jti = claims->find("jti");
+            if (jti == claims->end() || !jti->is_string() || *jti != "jwt_nonce")
+                return Error{"token lacks its nonce"};
+        }
+        return claims;
+    }
+
+    // Everything the head can tell, before a byte of the body is read.
+    std::optional<HttpResponse> admit(const HttpRequest& head) override
+    {
+        auto r = route(head);
+        if (auto* bad = std::get_if<Rejection>(&r))
+            return fail(*bad);
+        Route which = std::get<Route>(r);
+        if (which == Route::status && !head.fromLoopback)
+            return HttpResponse::error(403, "the status page answers this machine only");
+        if (!isGeneration(which) && !isTool(which))
+            return std::nullopt;
+        if (formBoundary(head.header("Content-Type")).empty())
+            return HttpResponse::error(400, "expected multipart/form-data");
+        if (auto claims = checkToken(head, which); !claims)
+            return HttpResponse::error(401, claims.error().message);
+        return std::nullopt;
+    }
+
+    HttpResponse handle(const HttpRequest& req, const std::atomic<bool>& cancelled) override
+    {
+        auto r = route(req);
+        if (auto* bad = std::get_if<Rejection>(&r))
+            return fail(*bad);
+        try {
+            return dispatch(std::get<Route>(r), req, cancelled);
+        } catch (const std::exception&) {
+            // Anything a picture library throws on odd input is the request's fault.
+            return HttpResponse::error(400, "the request could not be processed");
+        }
+    }
+
+    void log(const HttpRequest& req, const HttpResponse& res, double ms) override
+    {
+        if (!config.requestLog)
+            return;
+        std::string line = logLine(req.method, req.path, res.status, ms, res.body.size(), res.logNote);
+        std::lock_guard lock(logMutex);
+        *config.requestLog << line << std::flush;
+    }
+
+    HttpResponse dispatch(Route which, const HttpRequest& req, const std::atomic<bool>& cancelled)
+    {
+        switch (which) {
+        case Route::discoverGeneration:
+            return text(config.generationBase.empty() ? selfAddress() : config.generationBase);
+        case Route::discoverTools:
+            return text(config.toolBase.empty() ? selfAddress() : config.toolBase);
+        case Route::status:
+            return statusPage(cancelled);
+        default:
+            break;
+        }
+        // The head passed admit() on a socket; respond() and pipelined retries come here too.
+        if (auto refusal = admit(req))
+            return std::move(*refusal);
+        auto parts = parseForm(req.body, formBoundary(req.header("Content-Type")));
+        if (!parts)
+            return HttpResponse::error(400, parts.error().message);
+        switch (which) {
+        case Route::txt2img:
+        case Route::img2img:
+            return generation(which, req, *parts, cancelled);
+        default:
+            return tool(which, *parts, cancelled);
+        }
+    }
+
+    static HttpResponse text(std::string body)
+    {
+        HttpResponse res;
+        res.body = std::move(body);
+        return res;
+    }
+
+    HttpResponse statusPage(const std::atomic<bool>& cancelled)
+    {
+        json page = backend->status(cancelled);
+        HttpResponse res;
+        res.contentType = "application/json";
+        res.body = page.dump(2, ' ', false, json::error_handler_t::replace);
+        return res;
+    }
+
+    // A picture part whose header is read and bounded; nothing is decoded here.
+    Checked<Upload> upload(const std::vector<FormPart>& parts, const char* name, int maxSide) const
+    {
+        const FormPart* part = findPart(parts, name);
+        if (!part)
+            return Rejection{400, std::string("missing part \"") + name + "\""};
+        std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(part->content.data()), part->content.size());
+        auto header = readImageHeader(bytes);
+        if (!header) {
+            if (refusedAsTooLarge(header.error()))
+                return Rejection{413, std::string("\"") + name + "\": picture too large"};
+            return Rejection{400, std::string("\"") + name + "\": not a picture"};
+        }
+        if (header->width > maxSide || header->height > maxSide)
+            return Rejection{413, std::string("\"") + name + "\": at most " + std::to_string(maxSide) +
+                                      " pixels a side"};
+        return Upload{part->content, *header};
+    }
+
+    static HttpResponse answer(Outcome<Painted>&& outcome)
+    {
+        if (auto* bad = std::get_if<BackendFailure>(&outcome)) {
+            HttpResponse res = HttpResponse::error(bad->status, bad->message);
+            res.logNote = bad->logNote;
+            return res;
+        }
+        Painted& painted = std::get<Painted>(outcome);
+        HttpResponse res;
+        res.contentType = "image/jpeg";
+        res.body = encodeJpeg(painted.image);
+        res.logNote = std::move(painted.logNote);
+        if (res.body.empty())
+            return HttpResponse::error(502, "no picture came back");
+        return res;
+    }
+
+    HttpResponse generation(Route which, const HttpRequest& req, const std::vector<FormPart>& parts,
+                            const std::atomic<bool>& cancelled)
+    {
+        auto claims = checkToken(req, which);
+        if (!claims)
+            return HttpResponse::error(401, claims.error().message);
+        const FormPart* dataPart = findPart(parts, "data");
+        if (!dataPart)
+            return HttpResponse::error(400, "missing part \"data\"");
+        auto data = parseStrictObject(dataPart->content);
+        if (!data)
+            return HttpResponse::error(400, "\"data\" is not a JSON object");
+        if (!strictlyEqual(*claims, *data))
+            return HttpResponse::error(401, "token claims differ from the request");
+        auto rq = generationRequest(*data);
+        if (auto* bad = std::get_if<Rejection>(&rq))
+            return fail(*bad);
+        Generation& g = std::get<Generation>(rq);
+
+        if (which == Route::txt2img) {
+            if (config.refusals.refuses(g.paint.prompt))
+                return HttpResponse::error(403, "the prompt was refused");
+            return answer(backend->textToImage(g, cancelled));
+        }
+        if (auto it = data->find("strength"); it != data->end()) {
+            if (!it->is_number() || !(it->get<double>() >= 0.0 && it->get<double>() <= 1.0))
+                return HttpResponse::error(400, "strength must be between 0 and 1");
+            g.strength = it->get<double>();
+        }
+        auto input = upload(parts, "img", kMaxUploadSide);
+        if (auto* bad = std::get_if<Rejection>(&input))
+            return fail(*bad);
+        if (config.refusals.refuses(g.paint.prompt))
+            return HttpResponse::error(403, "the prompt was refused");
+        return answer(backend->imageToImage(std::get<Upload>(input), g, cancelled));
+    }
+
+    HttpResponse tool(Route which, const std::vector<FormPart>& parts, const std::atomic<bool>& cancelled)
+    {
         double factor = 4;
-        if (auto text = part(req, "outscale")) {
-            try {
-                size_t used = 0;
-                factor = std::stod(*text, &used);
-                if (used != text->size() || !(factor >= 1.0 && factor <= 4.0))
-                    throw std::invalid_argument("range");
-            } catch (const std::exception&) {
-                return fail(res, 400, "outscale must be a number from 1 to 4");
+        if (which == Route::enhance) {
+            if (const FormPart* text = findPart(parts, "outscale")) {
+                try {
+                    std::string value(text->content);
+                    size_t used = 0;
+                    factor = std::stod(value, &used);
+                    if (used != value.size() || !(factor >= 1.0 && factor <= 4.0))
+                        throw std::invalid_argument("range");
+                } catch (const std::exception&) {
+                    return HttpResponse::error(400, "outscale must be a number from 1 to 4");
+                }
             }
         }
-        auto input = picturePart(req, "img");
-        if (auto* bad = std::get_if<Rejection>(&input))
-            return fail(res, bad->status, bad->message);
-        answer(res, upscale(std::get<RgbImage>(input), factor));
-    }
+        auto picture = upload(parts, "img", which == Route::restoreFace ? kMaxFaceUploadSide : kMaxUploadSide);
+        if (auto* bad = std::get_if<Rejection>(&picture))
+            return fail(*bad);
+        std::optional<Upload> mask;
+        if (which == Route::removeObject) {
+            auto m = upload(parts, "mask", kMaxUploadSide);
+            if (auto* bad = std::get_if<Rejection>(&m))
+                return fail(*bad);
+            mask = std::get<Upload>(m);
+        }
 
-    void restoreFace(const httplib::Request& req, httplib::Response& res)
-    {
-        if (auto bad = authorizeTool(req))
-            return fail(res, bad->status, bad->message);
-        auto input = picturePart(req, "img");
-        if (auto* bad = std::get_if<Rejection>(&input))
-            return fail(res, bad->status, bad->message);
-        answer(res, faces.restore(std::get<RgbImage>(input)));
-    }
-
-    void removeObjectEndpoint(const httplib::Request& req, httplib::Response& res)
-    {
-        if (auto bad = authorizeTool(req))
-            return fail(res, bad->status, bad->message);
-        auto input = picturePart(req, "img");
-        if (auto* bad = std::get_if<Rejection>(&input))
-            return fail(res, bad->status, bad->message);
-        auto mask = picturePart(req, "mask");
-        if (auto* bad = std::get_if<Rejection>(&mask))
-            return fail(res, bad->status, bad->message);
-        answer(res, removeObject(std::get<RgbImage>(input), std::get<RgbImage>(mask)));
-    }
-
-    void install()
-    {
-        server.set_payload_max_length(kMaxBodyBytes);
-        const int threads = std::max(1, config.threads);
-        server.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
-
-        auto guarded = [this](void (Impl::*handler)(const httplib::Request&, httplib::Response&)) {
-            return [this, handler](const httplib::Request& req, httplib::Response& res) {
-                if (!req.is_multipart_form_data())
-                    return fail(res, 400, "expected multipart/form-data");
-                try {
-                    (this->*handler)(req, res);
-                } catch (const std::exception&) {
-                    // Anything a picture library throws on odd input is the request's fault.
-                    fail(res, 400, "the request could not be processed");
-                }
-            };
-        };
-        server.Get("/endpoint/quillmere/", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content(config.generationBase.empty() ? selfAddress() : config.generationBase, "text/plain");
-        });
-        server.Get("/endpoint/enhance/", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content(config.toolBase.empty() ? selfAddress() : config.toolBase, "text/plain");
-        });
-        server.Post("/txt2img", guarded(&Impl::txt2img));
-        server.Post("/img2img", guarded(&Impl::img2img));
-        server.Post("/enhance_image", guarded(&Impl::enhance));
-        server.Post("/restore_face", guarded(&Impl::restoreFace));
-        server.Post("/remove_object", guarded(&Impl::removeObjectEndpoint));
-
-        server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-            requestStart = std::chrono::steady_clock::now();
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
-        server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-            if (res.body.empty())
-                fail(res, res.status,
-                     res.status == 413 ? "request too large" : (res.status == 404 ? "not found" : "bad request"));
-        });
-        if (config.requestLog) {
-            server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-                // Requests refused while being read never reach routing and have no start.
-                double ms = requestStart == std::chrono::steady_clock::time_point{}
-                                ? 0.0
-                                : std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                            requestStart)
-                                      .count();
-                requestStart = {};
-                // Method and path only: headers carry the token and are never written.
-                char line[512];
-                std::snprintf(line, sizeof line, "%s %.200s %d %.1fms %zu\n", req.method.c_str(), req.path.c_str(),
-                              res.status, ms, res.body.size());
-                static std::mutex logMutex;
-                std::lock_guard lock(logMutex);
-                *config.requestLog << line << std::flush;
-            });
+        // Decoding and the work itself are what cost memory: a few at a time.
+        heavySlots.acquire();
+        struct Release {
+            std::counting_semaphore<64>& slots;
+            ~Release() { slots.release(); }
+        } release{heavySlots};
+        if (cancelled.load())
+            return HttpResponse::error(400, "the client went away");
+        const Upload& in = std::get<Upload>(picture);
+        switch (which) {
+        case Route::enhance:
+            return answer(backend->enhance(in, factor, cancelled));
+        case Route::restoreFace:
+            return answer(backend->restoreFace(in, cancelled));
+        default:
+            return answer(backend->removeObject(in, *mask, cancelled));
         }
     }
 };
 
-Service::Service(ServiceConfig config) : impl_(std::make_unique<Impl>(std::move(config))) { impl_->install(); }
+Service::Service(ServiceConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
 
 Service::~Service() { stop(); }
 
 Result<int> Service::bind()
 {
-    int port = impl_->config.port == 0 ? impl_->server.bind_to_any_port(impl_->config.host)
-                                       : (impl_->server.bind_to_port(impl_->config.host, impl_->config.port)
-                                              ? impl_->config.port
-                                              : -1);
-    if (port <= 0)
-        return Error{"cannot listen on " + impl_->config.host + ":" + std::to_string(impl_->config.port)};
-    impl_->port = port;
-    return port;
+    auto port = impl_->server.bind(impl_->config.host, impl_->config.port);
+    if (!port)
+        return port.error();
+    impl_->port = *port;
+    return *port;
 }
 
-void Service::run()
-{
-    {
-        std::lock_guard lock(impl_->runMutex);
-        if (impl_->stopping)
-            return;
-        impl_->running = true;
-    }
-    impl_->server.listen_after_bind();
-    impl_->running = false;
-}
+void Service::run() { impl_->server.run(); }
 
-void Service::stop()
-{
-    {
-        std::lock_guard lock(impl_->runMutex);
-        impl_->stopping = true;
-    }
-    // The listener flags itself running first thing; wait for that so stop() isn't lost.
-    while (impl_->running && !impl_->server.is_running())
-        std::this_thread::yield();
-    impl_->server.stop();
-}
+void Service::stop() { impl_->server.stop(); }
 
 int Service::port() const { return impl_->port; }
 
 std::string Service::baseAddress() const { return impl_->selfAddress(); }
+
+HttpResponse Service::respond(const HttpRequest& request)
+{
+    if (auto refusal = impl_->admit(request))
+        return std::move(*refusal);
+    std::atomic<bool> cancelled{false};
+    return impl_->handle(request, cancelled);
+}
 
 } // namespace qm::server

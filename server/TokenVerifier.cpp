@@ -3,6 +3,8 @@
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/Hmac.h"
 
+#include <algorithm>
+
 
 namespace qm::server {
 namespace {
@@ -12,13 +14,47 @@ Result<nlohmann::json> parseObject(std::string_view part, const char* what)
     auto text = base64DecodeLenient(part);
     if (!text)
         return Error{std::string(what) + " is not Base64"};
-    auto json = nlohmann::json::parse(*text, nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    auto json = parseStrictObject(*text);
+    if (!json)
         return Error{std::string(what) + " is not a JSON object"};
-    return json;
+    return std::move(*json);
+}
+
+// Deepest nesting of arrays and objects outside strings.
+int nestingDepth(std::string_view text)
+{
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 } // namespace
+
+std::optional<nlohmann::json> parseStrictObject(std::string_view text)
+{
+    // The JSON reader takes a NUL for the end of its input; a JSON text never holds one.
+    if (text.find('\0') != std::string_view::npos || nestingDepth(text) > kMaxJsonDepth)
+        return std::nullopt;
+    auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        return std::nullopt;
+    return json;
+}
 
 std::string_view bearerToken(std::string_view authorization)
 {
@@ -98,6 +134,8 @@ Result<nlohmann::json> verifyToken(std::string_view token, std::string_view key,
         return Error{"token expired"};
     if (!(iat->get<double>() <= now + kMaxIssuedAhead))
         return Error{"token issued in the future"};
+    if (!(exp->get<double>() - iat->get<double>() <= kMaxTokenLifetime))
+        return Error{"token lives too long"};
     return claims;
 }
 

@@ -2,6 +2,7 @@
 // The local image service. Keys come from the settings or QUILLMERE_GENERATION_KEY /
 // QUILLMERE_TOOL_KEY; without both it refuses to start.
 #include "server/Service.h"
+#include "server/backends/SdApiBackend.h"
 
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
@@ -106,6 +107,49 @@ int main(int argc, char** argv)
     std::string words = textSetting(settings, "service.refusal_words", bad)
                             .value_or((qm::Paths().resourceDir() / "refusal-words.txt").string());
     config.faceCascade = textSetting(settings, "service.face_cascade", bad).value_or(QUILLMERE_FACE_CASCADE);
+    // Deadlines in seconds: how long a connection may sit idle, send its head, send a whole request.
+    const std::pair<const char*, double*> deadlines[] = {
+        {"service.idle_timeout", &config.limits.idleTimeout},
+        {"service.header_timeout", &config.limits.headerTimeout},
+        {"service.request_timeout", &config.limits.requestTimeout},
+    };
+    for (const auto& [key, field] : deadlines) {
+        auto v = settings.numberValue(key);
+        if (!v) {
+            std::cerr << "quillmere-service: " << v.error().message << "\n";
+            bad = true;
+        } else if (*v) {
+            if (!(**v > 0 && **v <= 3600)) {
+                std::cerr << "quillmere-service: " << key << " must be seconds from 0 to 3600\n";
+                bad = true;
+            } else {
+                *field = **v;
+            }
+        }
+    }
+    // The picture source: the painter, or the base address of an /sdapi/v1 server.
+    std::string backend = textSetting(settings, "service.backend", bad).value_or("painter");
+    if (!bad && backend != "painter" && !backend.empty()) {
+        qm::server::SdApiSettings sd;
+        sd.base = backend;
+        sd.auth = textSetting(settings, "service.backend_auth", bad).value_or("");
+        sd.upscaler = textSetting(settings, "service.backend_upscaler", bad).value_or(sd.upscaler);
+        sd.face = textSetting(settings, "service.backend_face", bad).value_or(sd.face);
+        if (auto t = settings.numberValue("service.backend_timeout"); !t) {
+            std::cerr << "quillmere-service: " << t.error().message << "\n";
+            bad = true;
+        } else if (*t) {
+            sd.timeout = **t;
+        }
+        if (!bad) {
+            auto bridge = qm::server::SdApiBackend::create(std::move(sd));
+            if (!bridge) {
+                std::cerr << "quillmere-service: " << bridge.error().message << "\n";
+                return 2;
+            }
+            config.backend = std::move(*bridge);
+        }
+    }
     if (bad)
         return 2;
     auto refusals = qm::server::RefusalList::load(words);

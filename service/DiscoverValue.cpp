@@ -34,12 +34,12 @@ std::optional<int> firstEntryNear(const Datas<double>& list, double target, doub
 }
 
 std::shared_ptr<Datas<DiscoverValue::StyleItem>> makeStyleList(const std::vector<std::string>& names,
-                                                                const std::filesystem::path& folder)
+                                                                Artwork& artwork)
 {
     std::vector<DiscoverValue::StyleItem> items;
     items.reserve(names.size());
     for (const auto& name : names)
-        items.push_back({DiscoverValue::assetPicture(folder, name), name});
+        items.push_back({DiscoverValue::stylePicture(artwork, name), name});
     return Datas<DiscoverValue::StyleItem>::create(std::move(items), 0);
 }
 
@@ -80,31 +80,21 @@ void DiscoverValue::HistoryInfo::changed()
 // --- DiscoverValue ---
 
 DiscoverValue::DiscoverValue(const Catalogue& catalogue, HistoryMap history, HistoryInfo::Hook hook,
-                             const std::filesystem::path& imagesFolder)
+                             Artwork& artwork)
     : historyInfo(std::move(history), std::move(hook)),
       samplings(Datas<std::string>::create(catalogue.list(catalogue_key::samplings), 0)),
-      styles(makeStyleList(catalogue.list(catalogue_key::styles), imagesFolder)),
-      colors(makeStyleList(catalogue.list(catalogue_key::colors), imagesFolder)),
+      styles(makeStyleList(catalogue.list(catalogue_key::styles), artwork)),
+      colors(makeStyleList(catalogue.list(catalogue_key::colors), artwork)),
       value(std::make_shared<Value>())
 {
 }
 
-std::filesystem::path DiscoverValue::defaultImagesFolder() { return Catalogue::resourcePath().parent_path() / "images"; }
-
-std::optional<Picture> DiscoverValue::assetPicture(const std::filesystem::path& folder, const std::string& name)
+std::optional<Picture> DiscoverValue::stylePicture(Artwork& artwork, const std::string& name)
 {
-    // Catalogue names are plain words; anything that could leave the folder is no asset.
-    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+    Picture picture = artwork.named(name);
+    if (picture.isEmpty())
         return std::nullopt;
-    for (const char* extension : {".jpeg", ".png"}) {
-        std::error_code ec;
-        auto path = folder / (name + extension);
-        if (!std::filesystem::is_regular_file(path, ec))
-            continue;
-        if (auto picture = Picture::fromFile(path))
-            return *picture;
-    }
-    return std::nullopt;
+    return picture;
 }
 
 // --- Value ---

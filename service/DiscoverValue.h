@@ -6,6 +6,7 @@
 #include "compose/catalogue/Catalogue.h"
 #include "compose/catalogue/Datas.h"
 #include "platform/foundation/InfoDictionary.h"
+#include "platform/graphics/Artwork.h"
 #include "platform/graphics/Picture.h"
 
 #include <cstdint>
@@ -75,13 +76,14 @@ public:
     };
 
     struct StyleItem {
-        std::optional<Picture> image; // the asset named like the entry, when there is one
+        std::optional<Picture> image; // the artwork named like the entry, when there is one
         std::string name;
     };
 
-    // Loads nothing itself: the history comes in, already read.
+    // Loads nothing itself: the history comes in, already read. Style and colour pictures
+    // come from `artwork`.
     DiscoverValue(const Catalogue& catalogue, HistoryMap history, HistoryInfo::Hook hook,
-                  const std::filesystem::path& imagesFolder = defaultImagesFolder());
+                  Artwork& artwork = Artwork::shared());
     DiscoverValue(const DiscoverValue&) = delete;
     DiscoverValue& operator=(const DiscoverValue&) = delete;
 
@@ -91,10 +93,9 @@ public:
     std::shared_ptr<Datas<StyleItem>> colors;
     std::shared_ptr<Value> value;
 
-    // Where style and colour pictures live: "images" beside the data file.
-    static std::filesystem::path defaultImagesFolder();
-    // The picture "<name>.jpeg" or "<name>.png" in `folder`, read lazily; none when absent.
-    static std::optional<Picture> assetPicture(const std::filesystem::path& folder, const std::string& name);
+    // The artwork picture named `name` (read lazily); none when the artwork has no such
+    // picture or the name could reach outside its folder.
+    static std::optional<Picture> stylePicture(Artwork& artwork, const std::string& name);
 };
 
 // The parameters of one generation. Reference semantics: screens share one instance.

@@ -168,16 +168,31 @@ Size StableDiffusion::fittedSize(Size size)
     return {size.width * factor, size.height * factor};
 }
 
+void StableDiffusion::refuseUnsendable(GenerationCompletion completion)
+{
+    RunLoop::main().async([completion = std::move(completion)] { completion(std::nullopt, kUnsendableStatus); });
+}
+
 void StableDiffusion::textToImage(InfoDictionary payload, GenerationCompletion completion)
 {
+    // Without its "data" part and with a token over nothing, the request would only
+    // waste a generation.
+    auto data = dataPart(payload);
+    if (!data) {
+        refuseUnsendable(std::move(completion));
+        return;
+    }
     std::vector<HttpPart> parts;
-    if (auto data = dataPart(payload))
-        parts.push_back(std::move(*data));
+    parts.push_back(std::move(*data));
     sendGeneration("/txt2img", std::move(parts), payload, std::move(completion));
 }
 
 void StableDiffusion::imageToImage(const Picture& input, InfoDictionary payload, GenerationCompletion completion)
 {
+    if (!payload.compact()) {
+        refuseUnsendable(std::move(completion));
+        return;
+    }
     // `payload` is our own copy: the caller's dictionary keeps its values.
     if (auto strength = payload.real("strength"))
         payload.setReal("strength", 1 - *strength);
@@ -194,7 +209,7 @@ void StableDiffusion::imageToImage(const Picture& input, InfoDictionary payload,
     payload.setReal("height", size.height);
     std::vector<HttpPart> parts;
     parts.push_back(jpegPart("img", "test.jpeg", std::move(*bytes)));
-    if (auto data = dataPart(payload))
+    if (auto data = dataPart(payload)) // checked above; the new sizes are finite
         parts.push_back(std::move(*data));
     sendGeneration("/img2img", std::move(parts), payload, std::move(completion));
 }

@@ -44,6 +44,9 @@ public:
     static constexpr size_t kKnownHostLength = 10;
     static constexpr double kRetryInterval = 1.0;
     static constexpr double kJpegSide = 512;
+    // What a generation request answers, without sending anything, when its payload has
+    // no JSON form (a text that is not UTF-8): no "data" part, no signable claims.
+    static constexpr int kUnsendableStatus = 400;
 
     // The installation's client (settings file and environment), created on first use.
     static StableDiffusion& shared();
@@ -77,6 +80,8 @@ public:
     // iat = now - 1, exp = now + 60, jti = "jwt_nonce".
     static InfoDictionary toolClaims();
 
+    // A payload without a JSON form is refused before anything is sent: the completion
+    // gets (none, kUnsendableStatus) on the main queue.
     void textToImage(InfoDictionary payload, GenerationCompletion completion);
     void imageToImage(const Picture& input, InfoDictionary payload, GenerationCompletion completion);
     // Ends the latest generation request when it still runs; its completion gets (none, 200).
@@ -95,6 +100,7 @@ private:
                         GenerationCompletion completion);
     void sendTool(const std::string& path, std::vector<HttpPart> parts, ToolCompletion completion);
     std::vector<HttpHeader> headers(const std::string& token) const;
+    static void refuseUnsendable(GenerationCompletion completion);
 
     ServiceConfig config_;
     HttpClient& http_;

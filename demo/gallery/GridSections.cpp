@@ -124,6 +124,8 @@ GallerySection gridSection(GalleryContext& context)
     masonry->contentPadding = {12, 16};
     masonry->cellsPadding = {8, 8};
     grid->setTopInset(12);
+    // The inset only shows once the list starts scrolled back by it.
+    grid->setContentOffset({0, -grid->topInset()});
     grid->numberOfLabelLines = 2;
     grid->labelHeight = 52;
     grid->labelLineSpacing = 2;
@@ -160,6 +162,9 @@ std::shared_ptr<Label> caption(View& parent, Rect frame, const std::string& text
     label->setText(text);
     label->setFont(Font::named("Gelion-Medium", size));
     label->setTextColor(paletteColor("Gray70"));
+    // On a narrow window a caption shrinks a little rather than lose its end.
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.8);
     label->setUserInteractionEnabled(false);
     parent.addSubview(label);
     return label;
@@ -249,9 +254,10 @@ GallerySection touchSection(GalleryContext& context)
     const Color accent = paletteColor("Gradient_1"), accent2 = paletteColor("Gradient_2"), dim = paletteColor("Gray30");
 
     // 1. The touch detector: touching anywhere but the field or the tool bar ends editing.
-    caption(*root, {12, 8, W - 24, 16}, "UIViewPointDetect: touch outside the field to close the keyboard");
+    caption(*root, {12, 8, W - 24, 16}, "UIViewPointDetect: touch outside to end editing");
     auto field = std::make_shared<TextField>(Rect{12, 28, W - 24 - 92, 36});
     field->setPlaceholder("Type here");
+    field->setTextInsets({0, 12, 0, 12});
     field->setBackgroundColor(paletteColor("Gray15"));
     field->layer().setCornerRadius(10);
     root->addSubview(field);
@@ -270,7 +276,7 @@ GallerySection touchSection(GalleryContext& context)
 
     // 2. Enlarged hit areas: a 20-point dot that takes taps 10 points around it.
     double y = 96;
-    caption(*root, {12, y, W - 24, 16}, "UIViewBiggerPoint · UIVisualBiggerPoint: tap near the dots");
+    caption(*root, {12, y, W - 24, 16}, "Bigger point views: taps near the dots count");
     y += 26;
     for (int i = 0; i < 2; ++i) {
         double x = 22 + i * (W / 2);
@@ -295,7 +301,7 @@ GallerySection touchSection(GalleryContext& context)
 
     // 3. Overlays that let touches through except on their chips.
     y += 42;
-    caption(*root, {12, y, W - 24, 16}, "PassThroughView · UIViewPointSubview · UIStackViewForwardPointSubview · UIVisualPointSubview");
+    caption(*root, {12, y, W - 24, 16}, "Pass-through views: only their chips take taps");
     y += 22;
     auto below = std::make_shared<View>(Rect{12, y, W - 24, 150});
     below->setBackgroundColor(paletteColor("Gray15"));
@@ -330,7 +336,7 @@ GallerySection touchSection(GalleryContext& context)
 
     // 4. Views that take touches outside their frames.
     y += 164;
-    caption(*root, {12, y, W - 24, 16}, "UIViewPointOut · UIScrollViewPointOut · UIScrollViewForward");
+    caption(*root, {12, y, W - 24, 16}, "Point-out views: taps past their edges");
     y += 22;
     // These take every point offered to them, so each sits in a well of its own that
     // bounds what reaches it.
@@ -368,7 +374,7 @@ GallerySection touchSection(GalleryContext& context)
 
     // 5. One finger draws on the picture; two fingers (or Ctrl + wheel) zoom and pan.
     y += 80;
-    caption(*root, {12, y, W - 24, 16}, "UIScrollViewMultitouch: one finger draws, two fingers zoom");
+    caption(*root, {12, y, W - 24, 16}, "Multitouch scroll: one finger draws, two zoom");
     y += 22;
     Rect area{12, y, W - 24, height - y - 12};
     auto canvasWell = well(area);

@@ -159,7 +159,7 @@ GallerySection notificationSection(GalleryContext& context)
     auto note = std::make_shared<AlertNotificationView>();
     note->text = "Saved to Photos";
     note->icon = std::make_shared<IconOptions>();
-    note->icon->image = iconNamed("Close");
+    note->icon->image = iconNamed("Checkmark");
     Size size = note->fittingSize(context.width);
     note->setFrame({0, 0, size.width, size.height});
     block->addSubview(note);

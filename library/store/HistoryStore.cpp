@@ -71,19 +71,48 @@ bool HistoryStore::isPlainFileName(std::string_view name)
         && name.find('\0') == std::string_view::npos;
 }
 
-DiscoverValue::HistoryMap HistoryStore::loadHistory() const
+HistoryStore::FileNames::FileNames(const fs::path& folder) : folder_(folder)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder_, ec), done; it != done; it.increment(ec)) {
+        if (ec)
+            break;
+        if (!it->is_directory(ec))
+            names_.insert(it->path().filename().string());
+    }
+    if (ec) {
+        listed_ = false;
+        names_.clear();
+    }
+}
+
+bool HistoryStore::FileNames::contains(const std::string& name) const
+{
+    if (names_.contains(name))
+        return true;
+    if (listed_)
+        return false;
+    std::error_code ec;
+    return fs::is_regular_file(folder_ / name, ec);
+}
+
+std::vector<HistoryStore::LoadedRecord> HistoryStore::readRecords() const
 {
     std::error_code ec;
     fs::create_directories(folder_, ec);
+    forgetDecodedPictures();
 
-    DiscoverValue::HistoryMap history;
+    std::vector<LoadedRecord> records;
     auto stored = defaults_.listValue(kDefaultsKey);
     if (!stored)
-        return history;
+        return records;
     for (const auto& entry : *stored)
         if (!entry.isDictionary())
-            return history; // not a list of records at all
+            return records; // not a list of records at all
 
+    // One listing instead of a look-up per file: most input names are reserved only.
+    const FileNames present(folder_);
+    records.reserve(stored->size());
     for (const auto& entry : *stored) {
         const auto& record = *entry.asDictionary();
         const std::string* id = text(record, "id");
@@ -101,40 +130,120 @@ DiscoverValue::HistoryMap HistoryStore::loadHistory() const
             || !width || !height)
             continue;
 
-        auto value = std::make_shared<DiscoverValue::Value>();
-        value->setPrompt(*prompt);
-        value->imageStrength = *strength;
-        value->promptStrength = *scale;
-        value->step = *steps;
-        value->seedNumber = *seed;
-        value->sampling = *scheduler;
-        value->imageSize.first->indexSelect = loadedSelection(*value->imageSize.first, *width);
-        value->imageSize.second->indexSelect = loadedSelection(*value->imageSize.second, *height);
+        LoadedRecord r;
+        r.id = *id;
+        r.prompt = *prompt;
+        r.strength = *strength;
+        r.scale = *scale;
+        r.steps = *steps;
+        r.seed = *seed;
+        r.scheduler = *scheduler;
+        r.width = *width;
+        r.height = *height;
+        r.inputName = *inputName;
 
-        if (isPlainFileName(*inputName) && isReadableFile(folder_ / *inputName)) {
-            if (auto input = Picture::fromFile(folder_ / *inputName))
-                value->imageInput = *input;
+        // An input that does not decode is none: a request must never upload a blank
+        // picture in its place. Its pixels stay in the file until used.
+        if (isPlainFileName(*inputName) && present.contains(*inputName)) {
+            auto input = Picture::decodeFile(folder_ / *inputName);
+            if (input && !input->isEmpty())
+                if (auto lazy = Picture::fromFile(folder_ / *inputName))
+                    r.input = watched(*lazy, *inputName);
         }
 
-        if (!isPlainFileName(*outputName) || !isReadableFile(folder_ / *outputName))
+        // Without its output file the record is skipped; a file that is there but does
+        // not decode gives the empty picture.
+        if (isPlainFileName(*outputName) && present.contains(*outputName)) {
+            if (auto output = Picture::fromFile(folder_ / *outputName))
+                r.output = watched(*output, *outputName);
+            else if (isReadableFile(folder_ / *outputName))
+                r.output = Picture();
+        }
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+DiscoverValue::HistoryMap HistoryStore::mapFrom(const std::vector<LoadedRecord>& records) const
+{
+    DiscoverValue::HistoryMap history;
+    for (const auto& r : records) {
+        auto value = std::make_shared<DiscoverValue::Value>();
+        // Announced once per well-formed record, also for one whose output is gone.
+        value->setPrompt(r.prompt);
+        if (!r.output)
             continue;
-        auto output = Picture::fromFile(folder_ / *outputName);
-        history.insert_or_assign(*id, DiscoverValue::HistoryItem{output ? *output : Picture(), std::move(value)});
+        value->imageStrength = r.strength;
+        value->promptStrength = r.scale;
+        value->step = r.steps;
+        value->seedNumber = r.seed;
+        value->sampling = r.scheduler;
+        value->imageSize.first->indexSelect = loadedSelection(*value->imageSize.first, r.width);
+        value->imageSize.second->indexSelect = loadedSelection(*value->imageSize.second, r.height);
+        value->imageInput = r.input;
+        history.insert_or_assign(r.id, DiscoverValue::HistoryItem{*r.output, std::move(value)});
     }
     return history;
 }
 
-std::string HistoryStore::fileNameFor(const Picture& picture, std::vector<std::pair<Picture, std::string>>& written,
-                                      bool& writeFailed)
+DiscoverValue::HistoryMap HistoryStore::loadHistory() const
 {
-    std::error_code ec;
+    loaded_ = readRecords();
+    rememberReservedNames(*loaded_);
+    return mapFrom(*loaded_);
+}
+
+DiscoverValue::HistoryMap HistoryStore::reloadHistory() const
+{
+    if (!loaded_)
+        return loadHistory();
+    return mapFrom(*loaded_);
+}
+
+void HistoryStore::rememberReservedNames(const std::vector<LoadedRecord>& records) const
+{
+    reservedInputNames_.clear();
+    for (const auto& r : records)
+        if (!r.input && r.output)
+            reservedInputNames_.insert_or_assign(r.id, r.inputName);
+}
+
+Picture HistoryStore::watched(Picture picture, const std::string& fileName) const
+{
+    if (!picture.isDecoded())
+        lazyPictures_[fileName].push_back(picture);
+    return picture;
+}
+
+void HistoryStore::keepPixelsOf(const std::string& fileName)
+{
+    auto it = lazyPictures_.find(fileName);
+    if (it == lazyPictures_.end())
+        return;
+    for (const auto& picture : it->second)
+        (void)picture.bitmap();
+    lazyPictures_.erase(it);
+}
+
+void HistoryStore::forgetDecodedPictures() const
+{
+    for (auto it = lazyPictures_.begin(); it != lazyPictures_.end();) {
+        auto& pictures = it->second;
+        std::erase_if(pictures, [](const Picture& p) { return p.isDecoded(); });
+        it = pictures.empty() ? lazyPictures_.erase(it) : std::next(it);
+    }
+}
+
+std::string HistoryStore::fileNameFor(const Picture& picture, std::vector<std::pair<Picture, std::string>>& written,
+                                      FileNames& present, bool& unwritten)
+{
     // A picture read from our own folder already has its file.
     if (const auto& source = picture.sourcePath()) {
-        if (source->parent_path() == folder_ && fs::is_regular_file(*source, ec))
+        if (source->parent_path() == folder_ && present.contains(source->filename().string()))
             return source->filename().string();
     }
     for (const auto& [known, name] : written_) {
-        if (known.isSameAs(picture) && fs::is_regular_file(folder_ / name, ec)) {
+        if (known.isSameAs(picture) && present.contains(name)) {
             written.emplace_back(picture, name);
             return name;
         }
@@ -146,34 +255,58 @@ std::string HistoryStore::fileNameFor(const Picture& picture, std::vector<std::p
     std::string name = newFileName();
     // A failed write leaves the record naming a missing file, as with any unreadable
     // picture; the next load skips it.
-    if (picture.writeJPEG(folder_ / name, 100))
+    if (picture.writeJPEG(folder_ / name, 100)) {
         written.emplace_back(picture, name);
-    else
-        writeFailed = true;
+        present.insert(name);
+    } else if (!picture.isEmpty()) {
+        unwritten = true;
+    }
     return name;
+}
+
+std::string HistoryStore::reservedInputName(const std::string& id, const FileNames& present,
+                                            const NameSet& referenced) const
+{
+    // The name a record without input had last time serves again: it names no file, and
+    // drawing a fresh one for every record would cost more than the rest of the save.
+    if (auto it = reservedInputNames_.find(id); it != reservedInputNames_.end()) {
+        const std::string& name = it->second;
+        if (isPlainFileName(name) && !present.contains(name) && !referenced.contains(name))
+            return name;
+    }
+    return newFileName();
 }
 
 Status HistoryStore::saveHistory(const DiscoverValue::HistoryMap& history)
 {
     std::error_code ec;
     fs::create_directories(folder_, ec);
+    // What the disk holds may change now: the next reload reads it again.
+    loaded_.reset();
+    forgetDecodedPictures();
+
+    // One listing serves every "does the file exist" below and the clean-up after.
+    FileNames present(folder_);
 
     std::vector<std::pair<Picture, std::string>> written;
-    bool writeFailed = false;
-    std::set<std::string, std::less<>> referenced;
+    NameSet referenced;
+    std::map<std::string, std::string, std::less<>> reserved;
+    bool unwritten = false;
     DefaultsValue::List records;
     records.reserve(history.size());
     for (const auto& [id, item] : history) {
-        DefaultsValue::Dictionary record;
-        record.emplace("id", id);
-        const std::string output = fileNameFor(item.image, written, writeFailed);
+        const std::string output = fileNameFor(item.image, written, present, unwritten);
         const auto& value = *item.value;
-        const std::string input =
-            value.imageInput ? fileNameFor(*value.imageInput, written, writeFailed) : newFileName();
+        std::string input;
+        if (value.imageInput) {
+            input = fileNameFor(*value.imageInput, written, present, unwritten);
+        } else {
+            input = reservedInputName(id, present, referenced);
+            reserved.emplace(id, input);
+        }
         referenced.insert(output);
         referenced.insert(input);
-        record.emplace("outputImage", output);
-        record.emplace("inputImage", input);
+        DefaultsValue::Dictionary record{{"id", id}, {"outputImage", output}, {"inputImage", input}};
         for (const auto& [key, v] : value.info().second)
             record.insert_or_assign(key, DefaultsValue(v));
         records.emplace_back(std::move(record));
@@ -187,27 +320,25 @@ Status HistoryStore::saveHistory(const DiscoverValue::HistoryMap& history)
         return stored;
     }
     written_ = std::move(written);
+    reservedInputNames_ = std::move(reserved);
     // The list just stored names exactly these files.
-    removeUnreferencedFiles(referenced);
-    if (writeFailed)
-        return Status::failure("a picture of the history could not be written to " + folder_.string());
+    // Nothing is deleted when the folder could not be listed.
+    if (present.listed())
+        removeUnreferencedFiles(present.names(), referenced);
+    if (unwritten)
+        return Status::failure("a picture could not be written to " + folder_.string());
     return stored;
 }
 
-void HistoryStore::removeUnreferencedFiles(const std::set<std::string, std::less<>>& referenced) const
+void HistoryStore::removeUnreferencedFiles(const NameSet& listing, const NameSet& referenced)
 {
     std::error_code ec;
-    fs::directory_iterator it(folder_, ec);
-    if (ec)
-        return;
-    std::vector<fs::path> stray;
-    for (const auto& file : it) {
-        if (!referenced.contains(file.path().filename().string()))
-            stray.push_back(file.path());
-    }
-    for (const auto& path : stray) {
-        if (!fs::is_directory(path, ec))
-            fs::remove(path, ec);
+    // Files written by this save are in the listing too, and referenced.
+    for (const auto& name : listing) {
+        if (referenced.contains(name))
+            continue;
+        keepPixelsOf(name);
+        fs::remove(folder_ / name, ec);
     }
 }
 
@@ -217,7 +348,7 @@ void HistoryStore::historyDidChange(const DiscoverValue::HistoryMap& history)
         didSetUp_ = true;
         return;
     }
-    saveHistory(history);
+    lastSave_ = saveHistory(history);
     NotificationCenter::defaultCenter().post(kUpdateNotification);
 }
 

@@ -6,16 +6,16 @@ namespace qm {
 
 Model& Model::shared()
 {
-    static Model* model = new Model(Catalogue::shared(), HistoryStore::shared());
+    static Model* model = new Model(Catalogue::shared(), HistoryStore::shared(), Artwork::shared());
     return *model;
 }
 
-Model::Model(const Catalogue& catalogue, HistoryStore& store, const std::filesystem::path& imagesFolder)
+Model::Model(const Catalogue& catalogue, HistoryStore& store, Artwork& artwork)
     : faqs(makeFaqs(catalogue)),
       guides(makeGuides(catalogue)),
       discover(std::make_shared<DiscoverValue>(
           catalogue, store.loadHistory(),
-          [&store](const DiscoverValue::HistoryMap& history) { store.historyDidChange(history); }, imagesFolder)),
+          [&store](const DiscoverValue::HistoryMap& history) { store.historyDidChange(history); }, artwork)),
       edit(std::make_shared<EditValue>()),
       openImageValue(std::make_shared<OpenImageValue>()),
       openEditValue(std::make_shared<OpenEditValue>())

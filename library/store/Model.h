@@ -21,9 +21,8 @@ public:
     static Model& shared();
 
     // Loads the history from `store` (without running the change hook) and hooks the map
-    // to it.
-    Model(const Catalogue& catalogue, HistoryStore& store,
-          const std::filesystem::path& imagesFolder = DiscoverValue::defaultImagesFolder());
+    // to it; style and colour pictures come from `artwork`.
+    Model(const Catalogue& catalogue, HistoryStore& store, Artwork& artwork = Artwork::shared());
     Model(const Model&) = delete;
     Model& operator=(const Model&) = delete;
 

@@ -321,6 +321,16 @@ void AutomationDriver::run(const std::string& line)
         SystemServices::shared().picturePicker()->enqueueScriptedAnswer(std::filesystem::path(cmd["path"].get<std::string>()));
         return finish(ok());
     }
+    if (name == "saveFile") {
+        // A path answers the next "Save to..." dialog with it; null cancels that dialog.
+        if (!cmd.contains("path") || !(cmd["path"].is_string() || cmd["path"].is_null()))
+            return finish(fail("saveFile needs path (a string, or null to cancel)"));
+        std::optional<std::filesystem::path> destination;
+        if (cmd["path"].is_string())
+            destination = std::filesystem::path(cmd["path"].get<std::string>());
+        SystemServices::shared().shareSheet()->enqueueScriptedAnswer(std::move(destination));
+        return finish(ok());
+    }
     finish(fail("unknown command: " + name));
 }
 

@@ -122,7 +122,7 @@ bool Settings::isSecretKey(std::string_view key)
     if (auto dot = last.rfind('.'); dot != std::string_view::npos)
         last = last.substr(dot + 1);
     return last == "key" || endsWith(last, "_key") || endsWith(last, "secret") || endsWith(last, "password")
-        || endsWith(last, "token");
+        || endsWith(last, "token") || endsWith(last, "_auth");
 }
 
 std::string Settings::environmentName(std::string_view key)

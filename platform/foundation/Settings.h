@@ -2,7 +2,7 @@
 // The installation's settings: config.toml, then QUILLMERE_* environment variables
 // overriding it key by key (`scale` <- QUILLMERE_SCALE, `service.port` <-
 // QUILLMERE_SERVICE_PORT). Nothing has a built-in value: a key that is set nowhere is
-// missing. Secrets (keys named *_key, *secret, *password, *token) are masked whenever
+// missing. Secrets (keys named *_key, *secret, *password, *token, *_auth) are masked whenever
 // settings are printed, and never appear in an error.
 
 #include "platform/foundation/Environment.h"

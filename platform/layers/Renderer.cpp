@@ -16,6 +16,8 @@ namespace qm {
 namespace {
 
 constexpr double kMaxCacheScale = 4.0;
+// A scaled copy of a layer's picture is kept up to this many device pixels.
+constexpr double kMaxScaledContentPixels = 16e6;
 
 void roundedBoundsPath(cairo_t* cr, const LayerProps& p)
 {
@@ -75,6 +77,14 @@ struct Cache final : Layer::RenderCache {
     PathRef shadowPath;
     uint64_t shadowVersion = 0;
     Size shadowBoundsSize;
+
+    // The contents picture resampled to the device pixels it covers.
+    Surface scaled;
+    Picture scaledPicture;
+    int scaledWidth = 0, scaledHeight = 0;
+    // The size asked for last frame; a copy is made only when a size is asked for twice.
+    Picture askedPicture;
+    int askedWidth = 0, askedHeight = 0;
 
     // The layer's own drawing (text).
     Surface content;
@@ -293,6 +303,8 @@ void Renderer::drawBody(cairo_t* cr, const Layer& layer, const LayerProps& p)
             cairo_save(cr);
             cairo_rectangle(cr, dst.x(), dst.y(), dst.width(), dst.height());
             cairo_clip(cr);
+        }
+        if (s && sw > 0 && sh > 0 && !dst.isEmpty() && !drawScaledCopy(cr, layer, picture, dst)) {
             cairo_translate(cr, dst.x(), dst.y());
             cairo_scale(cr, dst.width() / sw, dst.height() / sh);
             cairo_set_source_surface(cr, s, 0, 0);
@@ -302,8 +314,9 @@ void Renderer::drawBody(cairo_t* cr, const Layer& layer, const LayerProps& p)
             cairo_pattern_set_filter(cairo_get_source(cr), reduction < 0.5 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
             cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
             cairo_paint(cr);
-            cairo_restore(cr);
         }
+        if (s && sw > 0 && sh > 0 && !dst.isEmpty())
+            cairo_restore(cr);
     }
     if (layer.hasContent())
         drawOwnContent(cr, layer, p);
@@ -322,6 +335,61 @@ void Renderer::drawBody(cairo_t* cr, const Layer& layer, const LayerProps& p)
         cairo_set_source_rgba(cr, p.borderColor.r, p.borderColor.g, p.borderColor.b, p.borderColor.a);
         cairo_stroke(cr);
     }
+}
+
+bool Renderer::drawScaledCopy(cairo_t* cr, const Layer& layer, const Picture& picture, const Rect& dst)
+{
+    // Only where points map to device pixels by a plain scale and offset.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double dsx = 1, dsy = 1;
+    cairo_surface_get_device_scale(cairo_get_group_target(cr), &dsx, &dsy);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 || dsx != 1 || dsy != 1)
+        return false;
+    const int sw = picture.pixelWidth(), sh = picture.pixelHeight();
+    const double w = dst.width() * m.xx, h = dst.height() * m.yy;
+    const int pw = int(std::lround(w)), ph = int(std::lround(h));
+    // Unscaled pictures draw fast as they are.
+    if (pw < 1 || ph < 1 || (pw == sw && ph == sh) || double(pw) * ph > kMaxScaledContentPixels)
+        return false;
+    Cache& cache = cacheOf(layer);
+    const bool kept = cache.scaled.s && cache.scaledPicture.isSameAs(picture) && cache.scaledWidth == pw
+        && cache.scaledHeight == ph;
+    if (!kept) {
+        // A size that changes every frame (a pinch, a zoom animation) is drawn directly.
+        const bool steady = cache.askedPicture.isSameAs(picture) && cache.askedWidth == pw && cache.askedHeight == ph;
+        cache.askedPicture = picture;
+        cache.askedWidth = pw;
+        cache.askedHeight = ph;
+        if (!steady)
+            return false;
+        Surface copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph));
+        cairo_t* c = cairo_create(copy.s);
+        cairo_scale(c, double(pw) / sw, double(ph) / sh);
+        cairo_set_source_surface(c, picture.bitmap(), 0, 0);
+        const double reduction = std::min(double(pw) / sw, double(ph) / sh);
+        cairo_pattern_set_filter(cairo_get_source(c), reduction < 0.5 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
+        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(c);
+        cairo_destroy(c);
+        cache.scaled = std::move(copy);
+        cache.scaledPicture = picture;
+        cache.scaledWidth = pw;
+        cache.scaledHeight = ph;
+        cache.askedPicture = Picture();
+        stats_.scaledCopiesMade++;
+    }
+    // Placed on whole device pixels, so the copy is drawn without resampling.
+    const double x = std::round(m.xx * dst.x() + m.x0), y = std::round(m.yy * dst.y() + m.y0);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, cache.scaled.s, x, y);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    stats_.scaledCopyHits += kept;
+    return true;
 }
 
 void Renderer::drawOwnContent(cairo_t* cr, const Layer& layer, const LayerProps& p)

@@ -1,8 +1,8 @@
 #pragma once
 // Draws a layer tree with cairo: presentation values, transforms, opacity groups,
 // clipping to (rounded) bounds, masks, blurred shadows, gradients, shapes, text and
-// contents. Shadows and text are kept between frames while their layer is unchanged,
-// and layers outside the clip are skipped.
+// contents. Shadows, text and resampled pictures are kept between frames while their
+// layer is unchanged, and layers outside the clip are skipped.
 
 #include "platform/layers/Layer.h"
 
@@ -20,6 +20,10 @@ public:
         uint64_t layersCulled = 0;
         uint64_t shadowsBlurred = 0;
         uint64_t contentCacheHits = 0;
+        // Pictures drawn scaled are kept resampled to their device size once it holds
+        // for two frames; these count the copies made and the frames that reused one.
+        uint64_t scaledCopiesMade = 0;
+        uint64_t scaledCopyHits = 0;
     };
 
     // Draws `root` placed by its own position and transform into `cr`, whose current
@@ -45,6 +49,9 @@ private:
     void drawShadow(cairo_t* cr, const Layer& layer, const LayerProps& p);
     void drawOwnContent(cairo_t* cr, const Layer& layer, const LayerProps& p);
     void begin();
+    // Draws the contents picture from a copy resampled to the device pixels of `dst`;
+    // false when it must be drawn directly.
+    bool drawScaledCopy(cairo_t* cr, const Layer& layer, const Picture& picture, const Rect& dst);
     Stats stats_;
     uint64_t frameStamp_ = 0;
 };

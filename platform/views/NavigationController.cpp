@@ -121,8 +121,11 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
     for (size_t i = 0; i < controllers.size(); ++i) {
         auto& c = controllers[i];
         bool dup = std::find(controllers.begin(), controllers.begin() + long(i), c) != controllers.begin() + long(i);
-        if (!c || c.get() == this || dup || (c->parentViewController() && c->parentViewController() != this) ||
-            c->presentingViewController()) {
+        // A screen of this stack counts as presented when the stack is; that is no reason
+        // to refuse it.
+        bool elsewhere = c && c->parentViewController() != this &&
+                         (c->parentViewController() || c->presentingViewController());
+        if (!c || c.get() == this || dup || elsewhere) {
             logWarning("setViewControllers: a screen is missing, repeated or shown elsewhere");
             return;
         }

@@ -35,7 +35,8 @@ bool DesktopMailComposer::canSendMail() const
     return launcher_.isAvailable("xdg-email");
 }
 
-void DesktopMailComposer::compose(const std::string& recipient, const std::string& subject, Completion completion)
+void DesktopMailComposer::compose(const std::string& recipient, const std::string& subject, const std::string& body,
+                                  Completion completion)
 {
     auto fail = [&](std::string message, int code) {
         RunLoop::main().async([completion = std::move(completion), error = Error{std::move(message), code}] {
@@ -44,9 +45,13 @@ void DesktopMailComposer::compose(const std::string& recipient, const std::strin
     };
     if (!isPlainMailAddress(recipient))
         return fail("the feedback address is not a plain mail address", EINVAL);
-    if (subject.find('\0') != std::string::npos)
-        return fail("the subject holds a NUL character", EINVAL);
-    ProcessRequest request{"xdg-email", {"--subject", subject, recipient}, 4096, std::nullopt};
+    if (subject.find('\0') != std::string::npos || body.find('\0') != std::string::npos)
+        return fail("the subject or the text holds a NUL character", EINVAL);
+    std::vector<std::string> arguments{"--subject", subject};
+    if (!body.empty())
+        arguments.insert(arguments.end(), {"--body", body});
+    arguments.push_back(recipient);
+    ProcessRequest request{"xdg-email", std::move(arguments), 4096, std::nullopt};
     launcher_.launch(std::move(request), [completion = std::move(completion)](Result<ProcessOutcome> outcome) {
         if (!outcome.ok())
             return completion(Status(outcome.error()));
@@ -56,9 +61,10 @@ void DesktopMailComposer::compose(const std::string& recipient, const std::strin
     });
 }
 
-void FakeMailComposer::compose(const std::string& recipient, const std::string& subject, Completion completion)
+void FakeMailComposer::compose(const std::string& recipient, const std::string& subject, const std::string& body,
+                               Completion completion)
 {
-    composed.push_back({recipient, subject});
+    composed.push_back({recipient, subject, body});
     bool ok = available;
     RunLoop::main().async([completion = std::move(completion), ok] {
         completion(ok ? success() : Status::failure("mail is not available", ENOENT));

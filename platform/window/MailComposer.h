@@ -21,7 +21,13 @@ public:
 
     virtual ~MailComposer() = default;
     virtual bool canSendMail() const = 0;
-    virtual void compose(const std::string& recipient, const std::string& subject, Completion completion) = 0;
+    // A new mail to `recipient` with `subject` and `body` (empty: none), for the user to send.
+    virtual void compose(const std::string& recipient, const std::string& subject, const std::string& body,
+                         Completion completion) = 0;
+    void compose(const std::string& recipient, const std::string& subject, Completion completion)
+    {
+        compose(recipient, subject, std::string(), std::move(completion));
+    }
 };
 
 // A plain address (local@domain.tld) that cannot be read as an option or carry extra
@@ -31,8 +37,10 @@ bool isPlainMailAddress(std::string_view address);
 class DesktopMailComposer final : public MailComposer {
 public:
     explicit DesktopMailComposer(EnvLookup env = processEnvironment()) : launcher_(std::move(env)) {}
+    using MailComposer::compose;
     bool canSendMail() const override;
-    void compose(const std::string& recipient, const std::string& subject, Completion completion) override;
+    void compose(const std::string& recipient, const std::string& subject, const std::string& body,
+                 Completion completion) override;
 
 private:
     ProcessLauncher launcher_;
@@ -43,12 +51,15 @@ public:
     struct Mail {
         std::string recipient;
         std::string subject;
+        std::string body;
     };
     bool available = true;
     std::vector<Mail> composed;
 
+    using MailComposer::compose;
     bool canSendMail() const override { return available; }
-    void compose(const std::string& recipient, const std::string& subject, Completion completion) override;
+    void compose(const std::string& recipient, const std::string& subject, const std::string& body,
+                 Completion completion) override;
 };
 
 } // namespace qm

@@ -26,6 +26,8 @@ public:
     virtual void requestAddAuthorization(AuthorizationCompletion completion) = 0;
     // Adds a JPEG file as a new picture; the file itself is left where it is.
     virtual void addImageFile(const std::filesystem::path& file, AddCompletion completion) = 0;
+    // Where added pictures go, to show the user; none when there is no such place.
+    virtual std::optional<std::filesystem::path> location() const = 0;
 };
 
 class DesktopPhotoLibrary final : public PhotoLibrary {
@@ -39,6 +41,7 @@ public:
 
     void requestAddAuthorization(AuthorizationCompletion completion) override;
     void addImageFile(const std::filesystem::path& file, AddCompletion completion) override;
+    std::optional<std::filesystem::path> location() const override { return folder_; }
 
     // "Quillmere-YYYYMMDD-HHMMSS" in local time.
     static std::string baseName(std::time_t when);
@@ -55,9 +58,11 @@ public:
     bool addSucceeds = true;
     std::vector<std::filesystem::path> added;
     int authorizationRequests = 0;
+    std::optional<std::filesystem::path> folder;
 
     void requestAddAuthorization(AuthorizationCompletion completion) override;
     void addImageFile(const std::filesystem::path& file, AddCompletion completion) override;
+    std::optional<std::filesystem::path> location() const override { return folder; }
 };
 
 } // namespace qm

@@ -9,6 +9,20 @@
 namespace qm {
 namespace fs = std::filesystem;
 
+void ShareSheet::enqueueScriptedAnswer(std::optional<fs::path> destination)
+{
+    scripted_.push_back(std::move(destination));
+}
+
+std::optional<DialogAnswer> ShareSheet::takeScriptedAnswer()
+{
+    if (scripted_.empty())
+        return std::nullopt;
+    auto destination = std::move(scripted_.front());
+    scripted_.pop_front();
+    return destination ? DialogAnswer::chosen(*destination) : DialogAnswer::cancelled();
+}
+
 DesktopShareSheet::DesktopShareSheet(EnvLookup env) : dialogs_(std::move(env)) {}
 
 bool DesktopShareSheet::copyToFile(const fs::path& file, const fs::path& destination)
@@ -61,6 +75,10 @@ void DesktopShareSheet::share(std::vector<fs::path> files, Completion completion
             },
             completion);
     };
+    if (auto scripted = takeScriptedAnswer()) {
+        RunLoop::main().async([finish, answer = std::move(*scripted)] { finish(answer); });
+        return;
+    }
     dialogs_.run(request, [inApp = inApp_, request, finish](DialogAnswer answer) {
         if (answer.kind == DialogAnswer::Kind::unavailable && inApp)
             return inApp(request, finish);
@@ -71,7 +89,10 @@ void DesktopShareSheet::share(std::vector<fs::path> files, Completion completion
 void FakeShareSheet::share(std::vector<fs::path> files, Completion completion)
 {
     shared.push_back(std::move(files));
-    RunLoop::main().async([completion = std::move(completion), done = completes] { completion(done); });
+    bool done = completes;
+    if (auto scripted = takeScriptedAnswer())
+        done = scripted->kind == DialogAnswer::Kind::chosen;
+    RunLoop::main().async([completion = std::move(completion), done] { completion(done); });
 }
 
 } // namespace qm

@@ -4,8 +4,10 @@
 
 #include "platform/window/FileDialogs.h"
 
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace qm {
@@ -17,6 +19,19 @@ public:
 
     virtual ~ShareSheet() = default;
     virtual void share(std::vector<std::filesystem::path> files, Completion completion) = 0;
+
+    // The next share takes this destination as if the user had chosen it in the dialog (a
+    // file for one file, a folder for several); nothing: the next share is cancelled.
+    // Answers queued by a script (the automation driver's saveFile, tests) come first.
+    void enqueueScriptedAnswer(std::optional<std::filesystem::path> destination);
+    size_t pendingScriptedAnswers() const { return scripted_.size(); }
+
+protected:
+    // The next scripted answer, when one is queued.
+    std::optional<DialogAnswer> takeScriptedAnswer();
+
+private:
+    std::deque<std::optional<std::filesystem::path>> scripted_;
 };
 
 class DesktopShareSheet final : public ShareSheet {

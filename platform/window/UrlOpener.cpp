@@ -116,6 +116,18 @@ void DesktopUrlOpener::openAppSettings()
     launchOpener(folder.lexically_normal().string(), {});
 }
 
+void DesktopUrlOpener::openFolder(const fs::path& folder)
+{
+    std::error_code ec;
+    fs::path shown = fs::absolute(folder, ec).lexically_normal();
+    if (ec)
+        return;
+    while (!fs::is_directory(shown, ec) && shown.has_relative_path())
+        shown = shown.parent_path();
+    // An absolute path starts with '/', so xdg-open cannot take it for an option.
+    launchOpener(shown.string(), {});
+}
+
 Status FakeUrlOpener::openURL(const std::string& url, Completion completion)
 {
     Status checked = checkExternalUrl(url);

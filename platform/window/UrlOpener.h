@@ -31,6 +31,9 @@ public:
     virtual void requestReview() = 0;
     // Opens the folder of the settings file, creating it when missing.
     virtual void openAppSettings() = 0;
+    // Shows a local folder in the file manager: `folder`, or the nearest folder above it
+    // that exists (a folder that cannot be created is still worth pointing at).
+    virtual void openFolder(const std::filesystem::path& folder) = 0;
 };
 
 class DesktopUrlOpener final : public UrlOpener {
@@ -41,6 +44,7 @@ public:
     Status openURL(const std::string& url, Completion completion = {}) override;
     void requestReview() override;
     void openAppSettings() override;
+    void openFolder(const std::filesystem::path& folder) override;
 
 private:
     void launchOpener(std::string target, Completion completion);
@@ -55,10 +59,12 @@ public:
     std::vector<std::string> opened;
     int reviewRequests = 0;
     int settingsOpened = 0;
+    std::vector<std::filesystem::path> foldersOpened;
 
     Status openURL(const std::string& url, Completion completion = {}) override;
     void requestReview() override { ++reviewRequests; }
     void openAppSettings() override { ++settingsOpened; }
+    void openFolder(const std::filesystem::path& folder) override { foldersOpened.push_back(folder); }
 };
 
 } // namespace qm

@@ -83,7 +83,8 @@ protected:
     }
 
     // `embedded`: no discovery base or keys, so the CLI starts the local service itself.
-    Outcome run(const std::vector<std::string>& args, bool embedded = false)
+    Outcome run(const std::vector<std::string>& args, bool embedded = false,
+                const std::map<std::string, std::string>& extraEnv = {})
     {
         std::map<std::string, std::string> env{
             {"HOME", (dir.path() / "home").string()},
@@ -104,6 +105,8 @@ protected:
             env.erase("QUILLMERE_TOOL_KEY");
             env["QUILLMERE_SERVICE_BIN"] = (binary.parent_path().parent_path() / "server" / "quillmere-service").string();
         }
+        for (const auto& [k, v] : extraEnv)
+            env[k] = v;
         std::vector<std::string> envText;
         for (const auto& [k, v] : env)
             envText.push_back(k + "=" + v);
@@ -327,6 +330,23 @@ TEST_F(CliTest, ToolsSendThePictureAndWriteTheAnswer)
     EXPECT_EQ(noPicture.code, 4) << "the fake has no /restore_face: its 404 page is no picture";
 }
 
+TEST_F(CliTest, APromptThatIsNotUtf8IsAUsageErrorAndSendsNothing)
+{
+    const std::string out = (dir.path() / "o.jpeg").string();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"generate", "caf\xE9", "-o", out},
+          std::vector<std::string>{"generate", "ok \xE2\x82", "-o", out, "--quick"},
+          std::vector<std::string>{"generate", "fine", "-o", out, "--sampler", "k_\xFFlms"}}) {
+        SCOPED_TRACE(args[1]);
+        Outcome r = run(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find("not valid UTF-8"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(out));
+    }
+    EXPECT_EQ(server.requestCount(), 0u) << "not even discovery";
+}
+
 TEST_F(CliTest, BadFilesAndUsage)
 {
     const std::string out = (dir.path() / "o.jpeg").string();
@@ -369,6 +389,63 @@ TEST_F(CliTest, BadFilesAndUsage)
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(server.requestCount(), requestsBefore) << "nothing goes out for bad usage";
+}
+
+// The embedded service bridged to an /sdapi/v1 server: what it paints is kept, and status
+// shows what is connected.
+TEST_F(CliTest, EmbeddedServiceBridgesToAnSdApiServerAndReportsIt)
+{
+    LoopbackServer sdapi;
+    sdapi.on("GET", "/sdapi/v1/samplers", [](const RecordedRequest&, httplib::Response& res) {
+        res.set_content(R"([{"name":"DDIM","aliases":[]}])", "application/json");
+    });
+    sdapi.on("GET", "/sdapi/v1/sd-models", [](const RecordedRequest&, httplib::Response& res) {
+        res.set_content(R"([{"title":"v1-5 [e1441589a6]"}])", "application/json");
+    });
+    auto pngBytes = Picture::draw(Size{80, 48}, 1, [](cairo_t* cr) {
+                        cairo_set_source_rgb(cr, 0.1, 0.7, 0.3);
+                        cairo_paint(cr);
+                    }).pngData();
+    ASSERT_TRUE(pngBytes.ok());
+    const std::string png(pngBytes->begin(), pngBytes->end());
+    sdapi.on("POST", "/sdapi/v1/txt2img", [&png](const RecordedRequest&, httplib::Response& res) {
+        res.set_content(nlohmann::json{{"images", {base64Encode(png)}}}.dump(), "application/json");
+    });
+    const std::map<std::string, std::string> bridge{{"QUILLMERE_SERVICE_BACKEND", sdapi.baseUrl()}};
+
+    const fs::path out = dir.path() / "real.jpeg";
+    Outcome r = run({"generate", "a fox in snow", "--sampler", "ddim", "-o", out.string(), "--keep"}, true, bridge);
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto picture = Picture::decodeFile(out);
+    ASSERT_TRUE(picture.ok());
+    EXPECT_EQ(picture->size(), (Size{80, 48}));
+    Outcome listed = run({"history", "list", "--json"}, true, bridge);
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    auto records = nlohmann::json::parse(listed.out, nullptr, false);
+    ASSERT_TRUE(records.is_array()) << listed.out;
+    EXPECT_EQ(records.size(), 1u);
+    bool sawGeneration = false;
+    for (const auto& req : sdapi.requests())
+        if (req.path == "/sdapi/v1/txt2img") {
+            auto body = nlohmann::json::parse(req.body);
+            EXPECT_EQ(body["prompt"].get<std::string>().rfind("a fox in snow", 0), 0u) << body["prompt"];
+            EXPECT_EQ(body["sampler_name"], "DDIM");
+            sawGeneration = true;
+        }
+    EXPECT_TRUE(sawGeneration);
+
+    Outcome status = run({"status"}, true, bridge);
+    ASSERT_EQ(status.code, 0) << status.err;
+    auto page = nlohmann::json::parse(status.out, nullptr, false);
+    ASSERT_TRUE(page.is_object()) << status.out;
+    EXPECT_EQ(page["kind"], "sdapi");
+    EXPECT_EQ(page["reachable"], true);
+    EXPECT_EQ(page["models"][0], "v1-5 [e1441589a6]");
+
+    Outcome painter = run({"status"}, true);
+    ASSERT_EQ(painter.code, 0) << painter.err;
+    EXPECT_EQ(nlohmann::json::parse(painter.out, nullptr, false)["kind"], "painter") << painter.out;
+    EXPECT_EQ(run({"status", "extra"}).code, 2);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // An executable of this build started as a child process under the automation driver
 // (headless, virtual clock): one JSON command per line in, one answer per line out.
 
-#include <nlohmann/json.hpp>
+#include "platform/foundation/Json.h"
 
 #include <csignal>
 #include <cstdio>
@@ -14,8 +14,6 @@
 #include <vector>
 
 namespace qm {
-
-using Json = nlohmann::json;
 
 class DriverProcess {
 public:
@@ -66,6 +64,7 @@ public:
     DriverProcess& operator=(const DriverProcess&) = delete;
 
     bool started() const { return pid_ > 0 && to_ && from_; }
+    pid_t pid() const { return pid_; }
 
     // The answer to `cmd`; a discarded (null-like) value when the child wrote no answer.
     Json send(const Json& cmd)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -46,12 +47,14 @@ protected:
     }
     // Scrolls the page (dragging in its left margin) until the block is on screen. Tag rows
     // reach into the margin and take drags there, so the drag's height varies.
-    std::optional<Rect> reveal(const std::string& id)
+    // Scrolls until the block lies between `top` and the window's lower part; tall blocks
+    // need a higher top to fit.
+    std::optional<Rect> reveal(const std::string& id, double top = 300)
     {
         const double heights[] = {450, 330, 570, 390, 510};
         for (int i = 0; i < 60; ++i) {
             auto f = frameOf(send({{"cmd", "find"}, {"restorationIdentifier", id}}));
-            if (f && f->minY() >= 300 && f->maxY() <= 800)
+            if (f && f->minY() >= top && f->maxY() <= 800)
                 return f;
             double dy = !f || f->maxY() > 800 ? -250 : 250;
             double y = heights[i % 5];
@@ -127,6 +130,23 @@ TEST_F(GallerySession, EachOverlayOpensFromItsBlock)
         if (classes().count(c.overlay))
             send({{"cmd", "advance"}, {"seconds", 3}});
     }
+    EXPECT_TRUE(send({{"cmd", "quit"}}).value("ok", false));
+    EXPECT_EQ(demo.wait(), 0);
+}
+
+TEST_F(GallerySession, TheMasonryBlockStartsItsFirstRowBelowItsTopInset)
+{
+    ASSERT_TRUE(demo.started());
+    const std::string id = "Masonry grid · long press a card to delete";
+    auto block = reveal(id, 120);
+    ASSERT_TRUE(block.has_value());
+    auto cells = send({{"cmd", "find"}, {"class", "ImageCollectionCell"}});
+    ASSERT_TRUE(cells.contains("frames") && !cells["frames"].empty());
+    double firstTop = 1e9;
+    for (const auto& f : cells["frames"])
+        firstTop = std::min(firstTop, f[1].get<double>());
+    // The cards' corners and top delete badges show inside the block.
+    EXPECT_GE(firstTop, block->minY() + 12 - 0.5);
     EXPECT_TRUE(send({{"cmd", "quit"}}).value("ok", false));
     EXPECT_EQ(demo.wait(), 0);
 }

@@ -279,18 +279,24 @@ TEST_F(ServiceTest, MalformedRequestsAnswer4xxAndTheServiceKeepsServing)
         EXPECT_LT(res->status, 500) << c.name;
     }
 
-    const std::pair<const char*, std::string> pictures[] = {
-        {"garbage", "this is not a picture at all"},
-        {"empty", ""},
-        {"huge png header", hugePngHeader(100000, 100000)},
-        {"wide png header", hugePngHeader(20000, 8)},
-        {"truncated jpeg", encodeJpeg(gradient(64, 64)).substr(0, 200)},
+    // Pictures that do not decode are bad requests; a declared size beyond what the
+    // endpoint takes is refused as too large before any decoding.
+    const struct {
+        const char* name;
+        std::string bytes;
+        int status;
+    } pictures[] = {
+        {"garbage", "this is not a picture at all", 400},
+        {"empty", "", 400},
+        {"huge png header", hugePngHeader(100000, 100000), 413},
+        {"wide png header", hugePngHeader(20000, 8), 413},
+        {"truncated jpeg", encodeJpeg(gradient(64, 64)).substr(0, 200), 400},
     };
-    for (const auto& [name, bytes] : pictures)
+    for (const auto& picture : pictures)
         for (const char* path : {"/enhance_image", "/restore_face"}) {
-            auto res = postTool(path, {{"img", bytes, "test.jpeg", "image/jpeg"}});
-            ASSERT_TRUE(res) << name;
-            EXPECT_EQ(res->status, 400) << name << " " << path;
+            auto res = postTool(path, {{"img", picture.bytes, "test.jpeg", "image/jpeg"}});
+            ASSERT_TRUE(res) << picture.name;
+            EXPECT_EQ(res->status, picture.status) << picture.name << " " << path;
         }
 
     ordered p = generationPayload("broken data", 1);
@@ -298,6 +304,11 @@ TEST_F(ServiceTest, MalformedRequestsAnswer4xxAndTheServiceKeepsServing)
     EXPECT_EQ(postGeneration("/txt2img", p, kGenerationKey, &notJson)->status, 400);
     std::string array = "[1,2]";
     EXPECT_EQ(postGeneration("/txt2img", p, kGenerationKey, &array)->status, 400);
+    // The JSON reader stops at a NUL; what follows it must not slip through.
+    std::string nulThenMore = p.dump(2) + std::string("\0{\"prompt\":\"x\"}", 15);
+    EXPECT_EQ(postGeneration("/txt2img", p, kGenerationKey, &nulThenMore)->status, 400);
+    std::string textAfter = p.dump(2) + " trailing";
+    EXPECT_EQ(postGeneration("/txt2img", p, kGenerationKey, &textAfter)->status, 400);
 
     // Over 32 MiB: refused by size.
     auto big = client().Post("/enhance_image", auth, std::string(33 * 1024 * 1024, 'x'), ctype);

@@ -10,6 +10,18 @@ using namespace qm::server;
 using namespace qm::server::test;
 using ordered = nlohmann::ordered_json;
 
+namespace {
+
+// A generation token over claims given as raw text, which need not be one JSON value.
+std::string signedRawClaims(const std::string& claimsText)
+{
+    std::string input = base64(R"({"alg":"HS256","typ":"JWT"})") + "." + base64(claimsText);
+    qm::Sha256Digest mac = qm::hmacSha256(kGenerationKey, input);
+    return input + "." + base64(std::string_view(reinterpret_cast<const char*>(mac.data()), mac.size()));
+}
+
+} // namespace
+
 TEST(TokenVerifier, StrictEqualityKeepsWholeAndRealApart)
 {
     using nlohmann::json;
@@ -127,6 +139,14 @@ TEST_F(ServiceTest, GenerationTokenTable)
          }},
         {"four parts", 401, same, false, [](const ordered& c) { return makeToken(c, kGenerationKey) + ".AAAA"; }},
         {"not base64", 401, same, false, [](const ordered&) { return std::string("%%%.%%%.%%%"); }},
+        {"lives past 300 s", 401, [](ordered d) { d["exp"] = d["iat"].get<double>() + 301; return d; }, false, {}},
+        {"expires in 2100", 401, [](ordered d) { d["exp"] = 4102444800.0; return d; }, false, {}},
+        {"NUL and more after the claims", 401, same, false,
+         [](const ordered& c) { return signedRawClaims(c.dump() + std::string("\0{\"x\":1}", 8)); }},
+        {"text after the claims", 401, same, false,
+         [](const ordered& c) { return signedRawClaims(c.dump() + " trailing"); }},
+        {"white space after the claims", 200, same, false,
+         [](const ordered& c) { return signedRawClaims(c.dump() + " \n\t"); }},
         {"empty", 401, same, false, [](const ordered&) { return std::string(); }},
     };
     for (const auto& c : cases) {

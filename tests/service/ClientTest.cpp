@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -318,6 +319,49 @@ TEST_F(ClientTest, GenerateSendsTheSuffixedPromptAndAnswersTheUsersOwn)
     value.generate(*client, record(second));
     wait(second);
     EXPECT_EQ(server.requests().back().path, "/img2img");
+}
+
+TEST_F(ClientTest, APromptThatIsNotUtf8IsRefusedBeforeAnythingIsSent)
+{
+    answer("POST", "/txt2img", 200, jpegBytes(8, 8));
+    answer("POST", "/img2img", 200, jpegBytes(8, 8));
+    const std::string broken = "caf\xE9 at night";
+    struct Case {
+        const char* label;
+        std::function<void(StableDiffusion::GenerationCompletion)> send;
+    };
+    DiscoverValue::Value value;
+    value.setPrompt(broken);
+    const Case cases[] = {
+        {"text request", [&](auto done) { client->textToImage({{"prompt", broken}}, std::move(done)); }},
+        {"picture request",
+         [&](auto done) { client->imageToImage(solid(64, 64), {{"prompt", broken}, {"strength", 0.4}}, std::move(done)); }},
+        {"quick generation", [&](auto done) { value.isQuick = true; value.generate(*client, std::move(done)); }},
+        {"picture generation",
+         [&](auto done) {
+             value.isQuick = false;
+             value.imageInput = solid(32, 32);
+             value.generate(*client, std::move(done));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        GenerationOutcome out;
+        c.send(record(out));
+        EXPECT_EQ(out.calls, 0) << "the answer comes later, on the main queue";
+        wait(out);
+        EXPECT_FALSE(out.picture);
+        EXPECT_EQ(out.status, StableDiffusion::kUnsendableStatus);
+    }
+    EXPECT_EQ(server.requestCount(), 0u) << "no request without its data, no token over nothing";
+
+    // The same settings with a sound prompt go out as usual.
+    value.setPrompt("cafe at night");
+    GenerationOutcome out;
+    value.generate(*client, record(out));
+    wait(out);
+    EXPECT_EQ(out.status, 200);
+    EXPECT_EQ(server.requestCount(), 1u);
 }
 
 TEST_F(ClientTest, GenerationAnswersBecomeTheRightPair)

@@ -20,7 +20,8 @@ const std::shared_ptr<Loader>& Loader::shared()
 
 Loader::Loader()
 {
-    uC->setFillColor(Color::rgb(0, 0, 0, 0.8));
+    // A grey track: black on the dark pages would leave the arc spinning on nothing.
+    uC->setFillColor(paletteColor("Gray30"));
     oC->setFillColor(Color::black());
 }
 

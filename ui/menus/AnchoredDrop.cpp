@@ -81,12 +81,20 @@ void AnchoredDrop::open(View& host)
     double maxWidth = std::max(0.0, hostBounds.width() - 2 * kEdgeMargin);
     Size natural = naturalSize(maxWidth);
     double width = std::clamp(natural.width, 0.0, maxWidth);
-    double maxHeight = std::max(0.0, src.minY() - host.safeAreaInsets().top - kSafeTopClearance);
+    double bottom = src.minY() + bottomFromSourceTop();
+    // A source low in a scrolled page can put the body's bottom past the window: the
+    // body then ends at the window's safe bottom and the cap counts from there.
+    if (const Window* w = host.window()) {
+        Rect visible = host.convertFrom(w->bounds().inset(w->windowSafeAreaInsets()), w);
+        bottom = std::min(bottom, visible.maxY());
+    }
+    double maxHeight = std::max(
+        0.0, std::min(src.minY() - host.safeAreaInsets().top - kSafeTopClearance,
+                      bottom - (hostBounds.minY() + host.safeAreaInsets().top)));
     double height = std::min(natural.height, maxHeight);
     double x = src.midX() - width / 2;
     x = std::max(x, hostBounds.minX() + kEdgeMargin);
     x = std::min(x, hostBounds.maxX() - kEdgeMargin - width);
-    double bottom = src.minY() + bottomFromSourceTop();
     setTransform({});
     setBounds({0, 0, width, height});
     setCenter({x + width / 2, bottom - height / 2});

@@ -50,8 +50,12 @@ protected:
 void DiscoverDrop::build()
 {
     setBackgroundColor(paletteColor("Block 2"));
+    // The body ends over its source, often a control of the same grey: a frame and a
+    // pointer in the border colour keep it apart.
+    layer().setBorderWidth(1);
+    layer().setBorderColor(paletteColor("Stroke"));
     stack->setSpacing(0);
-    arrow->setTintColor(paletteColor("Block 2"));
+    arrow->setTintColor(paletteColor("Stroke"));
     label = std::make_shared<Label>();
     label->setNumberOfLines(0);
     label->setLineBreakMode(LineBreakMode::WordWrap);

@@ -22,7 +22,9 @@ public:
         label->setText(text);
         label->setTextAlignment(TextAlignment::Center);
         label->setFont("Gelion-SemiBold", 14);
-        label->setTextColor(paletteColor("Gray70"));
+        // Dark text on the light pill: the secondary grey is made for dark surfaces and
+        // cannot also be read on "Label".
+        label->setTextColor(paletteColor("Block"));
         label->setUserInteractionEnabled(false);
         addSubview(label);
     }

@@ -167,16 +167,19 @@ bool DiscoverSlider::pointInside(Point, const Event*) { return true; }
 
 std::shared_ptr<View> DiscoverSlider::hitTest(Point point, const Event* event)
 {
-    if (!isUserInteractionEnabled() || isHidden() || closing_)
+    if (!isUserInteractionEnabled() || isHidden())
         return nullptr;
-    if (box->frame().contains(point)) {
+    if (!closing_ && box->frame().contains(point)) {
         auto hit = box->hitTest(box->convertFrom(point, this), event);
         return hit ? hit : shared_from_this();
     }
     // Probes without a touch (the wheel looking for a scroll view) do not close it.
     if (!event)
         return nullptr;
-    startClosing();
+    if (!closing_)
+        startClosing();
+    // Also while it shrinks, as the drop-downs and the pop-up slider do: a touch on the
+    // row that opened it must not open it again.
     if (auto source = view.lock())
         if (source->window() == window() && source->bounds().contains(convert(point, source.get())))
             return shared_from_this();

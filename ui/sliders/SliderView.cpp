@@ -1,5 +1,7 @@
 #include "ui/sliders/SliderView.h"
 
+#include "platform/views/Window.h"
+
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/layers/ShapeLayer.h"
@@ -16,6 +18,21 @@ namespace {
 constexpr double kBodyHeight = 50;
 constexpr double kTrackY = 25;
 constexpr double kStroke = 4;
+constexpr double kWindowMargin = 10;
+
+// `frame` (in `container`'s coordinates) moved as little as needed to stay kWindowMargin
+// inside the window; the top-left margin wins when it is too large to fit.
+Rect keptInsideWindow(const View& container, Rect frame)
+{
+    const Window* window = container.window();
+    if (!window)
+        return frame;
+    Rect area = container.convertFrom(window->bounds(), window)
+                    .inset({kWindowMargin, kWindowMargin, kWindowMargin, kWindowMargin});
+    double x = std::max(area.minX(), std::min(frame.x(), area.maxX() - frame.width()));
+    double y = std::max(area.minY(), std::min(frame.y(), area.maxY() - frame.height()));
+    return {x, y, frame.width(), frame.height()};
+}
 
 // Shrunk to 0.8 with the given corner of `size` held where it was.
 AffineTransform pinnedShrink(Size size, double signX, double signY)
@@ -50,7 +67,9 @@ void SliderView::present(View& container, const std::shared_ptr<View>& source, b
     const Rect r = source ? source->convert(source->bounds(), &container) : Rect{};
     View::performWithoutAnimation([&] {
         setTransform({});
-        setFrame({r.midX() - (length + 50) / 2, r.minY() - (length + 100) / 2 - offset, length + 50, kBodyHeight});
+        Rect frame{r.midX() - (length + 50) / 2, r.minY() - (length + 100) / 2 - offset, length + 50, kBodyHeight};
+        // Flat, the upright slider's placement can leave the window near its edges.
+        setFrame(horizontal ? keptInsideWindow(container, frame) : frame);
         back->setFrame(bounds());
         back->layer().setCornerRadius(14);
         back->setClipsToBounds(true);

@@ -1,5 +1,7 @@
 #include "ui/tags/TextCollection.h"
 
+#include "ui/touch/TouchRouting.h"
+
 #include "platform/graphics/FontTable.h"
 #include "platform/graphics/Icons.h"
 #include "platform/graphics/Text.h"
@@ -195,6 +197,11 @@ void TextCollection::draw(const Rect&)
         addSubview(collectionView_);
     });
     setNeedsLayout();
+}
+
+bool TextCollection::pointInside(Point point, const Event* event)
+{
+    return View::pointInside(point, event) || pointInsideAny(subviews(), point, event, kVisibleAlpha);
 }
 
 void TextCollection::layoutSubviews()

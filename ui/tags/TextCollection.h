@@ -120,6 +120,9 @@ public:
 protected:
     void draw(const Rect& rect) override;
     void layoutSubviews() override;
+    // Inside when inside the control or, by their own rule, inside the list's chips: a
+    // remove badge overhanging the row takes its taps.
+    bool pointInside(Point point, const Event* event) override;
 
 private:
     class ListAdapter;

@@ -10,8 +10,10 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
+#include <span>
 #include <string>
 
 namespace qm {
@@ -215,6 +217,101 @@ TEST_F(HistoryStoreTest, LoadingSkipsWhatItCannotUse)
     EXPECT_TRUE(store.loadHistory().empty());
 }
 
+// A JPEG whose header is sound and whose entropy-coded data is not: the size reads, the
+// pixels never decode.
+std::vector<std::uint8_t> jpegWithCorruptBody()
+{
+    Picture pattern = Picture::draw(Size{64, 64}, 1.0, [](cairo_t* cr) {
+        for (int i = 0; i < 16; ++i) {
+            cairo_set_source_rgb(cr, (i % 4) / 3.0, (i / 4) / 3.0, 0.5);
+            cairo_rectangle(cr, (i % 4) * 16, (i / 4) * 16, 16, 16);
+            cairo_fill(cr);
+        }
+    });
+    auto bytes = *pattern.jpegData(100);
+    std::size_t sos = 0;
+    for (std::size_t i = 2; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA) {
+            sos = i;
+            break;
+        }
+    EXPECT_GT(sos, 0u);
+    std::size_t scan = sos + 2 + (bytes[sos + 2] << 8 | bytes[sos + 3]);
+    // Stuffed 0xFF bytes make runs of one bits, which no Huffman code may be.
+    for (std::size_t i = scan + (bytes.size() - scan) / 3; i + 4 < bytes.size() - (bytes.size() - scan) / 3; i += 2)
+        bytes[i] = 0xFF, bytes[i + 1] = 0x00;
+    return bytes;
+}
+
+TEST_F(HistoryStoreTest, AnInputWhoseBodyIsCorruptLoadsAsNone)
+{
+    writePicture("out.jpeg");
+    writePicture("in-good.jpeg", 0.2);
+    const auto corrupt = jpegWithCorruptBody();
+    ASSERT_TRUE(Picture::decode(std::span(corrupt.data(), corrupt.size())).ok() == false);
+    std::ofstream(folder() / "in-corrupt.jpeg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(corrupt.data()), std::streamsize(corrupt.size()));
+    ASSERT_TRUE(Picture::fromFile(folder() / "in-corrupt.jpeg").ok()) << "the header alone reads";
+
+    ASSERT_TRUE(defaults.set(std::string(HistoryStore::kDefaultsKey),
+                             DefaultsValue::List{record("corrupt", "out.jpeg", "in-corrupt.jpeg"),
+                                                 record("good", "out.jpeg", "in-good.jpeg")}));
+    HistoryMap loaded = store.loadHistory();
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_FALSE(loaded.at("corrupt").value->imageInput) << "a picture request must not upload a blank input";
+    ASSERT_TRUE(loaded.at("good").value->imageInput);
+    EXPECT_NE(loaded.at("good").value->imageInput->bitmap(), nullptr);
+    // Applying the record's settings gives the settings object no input either.
+    auto [input, info] = loaded.at("corrupt").value->info();
+    Value current;
+    current.isQuick = false;
+    current.apply(info, input);
+    EXPECT_EQ(current.variant(), Value::Variant::text);
+}
+
+TEST_F(HistoryStoreTest, PicturesHeldBeyondTheirRecordKeepTheirPixelsWhenTheFilesGo)
+{
+    HistoryMap history;
+    history.emplace("1", makeItem("deleted later", true, 0.2));
+    history.emplace("2", makeItem("stays", true, 0.9));
+    ASSERT_TRUE(store.saveHistory(history));
+    HistoryMap loaded = store.loadHistory();
+
+    // What the settings screen took from record 1 (as `apply` does) and the result
+    // viewer still shows, before the record is deleted.
+    Value current;
+    auto [input, info] = loaded.at("1").value->info();
+    current.apply(info, input);
+    Picture shown = loaded.at("1").image;
+    ASSERT_TRUE(current.imageInput);
+    ASSERT_FALSE(shown.isDecoded());
+    const fs::path inputFile = *current.imageInput->sourcePath();
+    const fs::path outputFile = *shown.sourcePath();
+
+    loaded.erase("1");
+    ASSERT_TRUE(store.saveHistory(loaded));
+    EXPECT_FALSE(fs::exists(inputFile));
+    EXPECT_FALSE(fs::exists(outputFile));
+
+    ASSERT_NE(current.imageInput->bitmap(), nullptr);
+    EXPECT_NEAR(current.imageInput->pixel(3, 3).r, 51, 3);
+    ASSERT_NE(shown.bitmap(), nullptr);
+    EXPECT_NEAR(shown.pixel(3, 3).r, 51, 3);
+    // The record that stays is still read on first use only.
+    EXPECT_FALSE(loaded.at("2").image.isDecoded());
+    EXPECT_FALSE(loaded.at("2").value->imageInput->isDecoded());
+
+    // Kept again later, the input is written anew from the pixels in memory.
+    auto kept = std::make_shared<Value>();
+    kept->apply(info, current.imageInput);
+    loaded.emplace("3", DiscoverValue::HistoryItem{shown, kept});
+    ASSERT_TRUE(store.saveHistory(loaded));
+    HistoryMap again = store.loadHistory();
+    ASSERT_TRUE(again.at("3").value->imageInput);
+    EXPECT_NEAR(again.at("3").value->imageInput->pixel(3, 3).r, 51, 3);
+    EXPECT_NEAR(again.at("3").image.pixel(3, 3).r, 51, 3);
+}
+
 TEST_F(HistoryStoreTest, SavingDeletesOnlyUnreferencedFiles)
 {
     HistoryMap history;
@@ -304,14 +401,73 @@ TEST_F(HistoryStoreTest, AFailedListWriteLosesNothing)
     EXPECT_EQ(filesIn(folder()), orphans) << "nothing re-encoded, nothing stray";
 }
 
-TEST_F(HistoryStoreTest, APictureThatCannotBeWrittenIsNoSuccess)
+TEST_F(HistoryStoreTest, ReloadingHandsOutTheLastLoadWithoutTheDiskUntilTheNextSave)
 {
-    // A file where the picture folder should be: no picture can be written.
-    fs::remove_all(folder());
-    std::ofstream(folder()) << "not a folder";
     HistoryMap history;
-    history.emplace("1", makeItem("one", false));
-    EXPECT_FALSE(store.saveHistory(history)) << "the record names a picture that was never written";
+    history.emplace("1", makeItem("one", true, 0.2));
+    history.emplace("2", makeItem("two", false, 0.9));
+    ASSERT_TRUE(store.saveHistory(history));
+    HistoryMap loaded = store.loadHistory();
+
+    // Changed behind the store's back: a reload still gives what was loaded.
+    const auto storedBefore = storedRecords();
+    ASSERT_TRUE(defaults.set(std::string(HistoryStore::kDefaultsKey), DefaultsValue::List{}));
+    HistoryMap again;
+    int posts = postsOf(PROMPT_CHANGE_NOTIFICATION, [&] { again = store.reloadHistory(); });
+    EXPECT_EQ(posts, 2) << "announced once per record, as loading does";
+    ASSERT_EQ(again.size(), 2u);
+    for (const auto& [id, item] : loaded) {
+        SCOPED_TRACE(id);
+        const auto& back = again.at(id);
+        EXPECT_NE(back.value.get(), item.value.get()) << "fresh settings objects";
+        EXPECT_EQ(back.value->info().second, item.value->info().second);
+        EXPECT_TRUE(back.image.isSameAs(item.image));
+        EXPECT_EQ(back.value->imageInput.has_value(), item.value->imageInput.has_value());
+    }
+    ASSERT_TRUE(defaults.set(std::string(HistoryStore::kDefaultsKey), storedBefore));
+
+    // After a save the disk is read again.
+    again.erase("2");
+    ASSERT_TRUE(store.saveHistory(again));
+    ASSERT_TRUE(defaults.set(std::string(HistoryStore::kDefaultsKey), DefaultsValue::List{}));
+    EXPECT_TRUE(store.reloadHistory().empty());
+}
+
+TEST_F(HistoryStoreTest, StartUpReadsTheHistoryOnceAndStoresWhatItFound)
+{
+    HistoryMap history;
+    history.emplace("1", makeItem("one", true, 0.2));
+    history.emplace("2", makeItem("two", false, 0.9));
+    ASSERT_TRUE(store.saveHistory(history));
+    const auto before = storedRecords();
+    const auto filesBefore = filesIn(folder());
+
+    UserDefaults reopened(dir.path() / "defaults.json");
+    HistoryStore launched(folder(), reopened);
+    Artwork artwork(dir.path());
+    Model model(Catalogue(), launched, artwork); // the one read
+    auto& info = model.discover->historyInfo;
+    // Files gone after the first read show that the later assignments do not read again.
+    fs::rename(folder(), dir.path() / "away");
+    int updates = postsOf(HistoryStore::kUpdateNotification, [&] { info.assign(launched.reloadHistory()); });
+    EXPECT_EQ(updates, 0);
+    EXPECT_EQ(info.size(), 2u);
+    fs::rename(dir.path() / "away", folder());
+    int prompts = 0;
+    updates = postsOf(HistoryStore::kUpdateNotification, [&] {
+        prompts = postsOf(PROMPT_CHANGE_NOTIFICATION, [&] { info.assign(launched.reloadHistory()); });
+    });
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(prompts, 2);
+    // The save that follows keeps every name and file: nothing new is written.
+    auto byId = [](const DefaultsValue::List& list) {
+        std::map<std::string, DefaultsValue> out;
+        for (const auto& r : list)
+            out.emplace(*r.asDictionary()->at("id").asString(), r);
+        return out;
+    };
+    EXPECT_EQ(byId(reopened.listValue(HistoryStore::kDefaultsKey).value_or(DefaultsValue::List{})), byId(before));
+    EXPECT_EQ(filesIn(folder()), filesBefore);
 }
 
 TEST_F(HistoryStoreTest, ADefaultsFileOverTheSizeCapIsSetAsideNotOverwritten)
@@ -354,7 +510,8 @@ TEST_F(HistoryStoreTest, PromptsOutsideAsciiComeBackUnchanged)
 
 TEST_F(HistoryStoreTest, FirstChangeOnlySetsUpLaterChangesSaveAndPostOnce)
 {
-    Model model(Catalogue(), store, dir.path());
+    Artwork artwork(dir.path());
+    Model model(Catalogue(), store, artwork);
     auto& history = model.discover->historyInfo;
     int posts = postsOf(HistoryStore::kUpdateNotification, [&] { history.assign(store.loadHistory()); });
     EXPECT_EQ(posts, 0);
@@ -373,6 +530,42 @@ TEST_F(HistoryStoreTest, FirstChangeOnlySetsUpLaterChangesSaveAndPostOnce)
     EXPECT_EQ(posts, 1);
     EXPECT_TRUE(storedRecords().empty());
     EXPECT_TRUE(filesIn(folder()).empty());
+}
+
+TEST_F(HistoryStoreTest, TheHookKeepsHowItsLastSaveEnded)
+{
+    Artwork artwork(dir.path());
+    Model model(Catalogue(), store, artwork);
+    auto& history = model.discover->historyInfo;
+    history.assign({});
+    EXPECT_TRUE(store.lastSaveStatus().ok()) << "nothing saved yet";
+
+    // The list cannot be stored.
+    defaults.setWriter([](const fs::path&, std::string_view) { return Status(Error{"disk full"}); });
+    history.insert("1", makeItem("lost", false));
+    EXPECT_FALSE(store.lastSaveStatus().ok());
+
+    defaults.setWriter([](const fs::path& path, std::string_view bytes) { return writeFileAtomically(path, bytes); });
+    history.insert("2", makeItem("kept", false));
+    EXPECT_TRUE(store.lastSaveStatus().ok());
+    EXPECT_EQ(storedRecords().size(), 2u) << "the next save writes what the failed one could not";
+}
+
+TEST_F(HistoryStoreTest, APictureThatCannotBeWrittenFailsTheSave)
+{
+    // A file where the picture folder should be: no picture can go there, even for root.
+    fs::path blocked = dir.path() / "blocked";
+    { std::ofstream(blocked) << "in the way"; }
+    HistoryStore unwritable(blocked, defaults);
+    HistoryMap history;
+    history.emplace("1", makeItem("one", false));
+    EXPECT_FALSE(unwritable.saveHistory(history).ok());
+    EXPECT_EQ(storedRecords().size(), 1u) << "the record is stored all the same";
+
+    // A picture without pixels has nothing to write; that is no failure.
+    HistoryMap empty;
+    empty.emplace("2", DiscoverValue::HistoryItem{Picture(), std::make_shared<Value>()});
+    EXPECT_TRUE(store.saveHistory(empty).ok());
 }
 
 } // namespace

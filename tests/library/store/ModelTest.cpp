@@ -11,11 +11,12 @@ namespace {
 TEST(Model, BuildsItsPartsFromTheCatalogueAndPairsStylesWithTheirPictures)
 {
     test::TempDir dir;
-    auto images = dir.path() / "images";
+    auto images = dir.path() / "artwork";
     std::filesystem::create_directories(images);
     Picture swatch = Picture::draw(Size{6, 4}, 1, [](cairo_t* cr) { cairo_paint(cr); });
-    ASSERT_TRUE(swatch.writeJPEG(images / "Neon.jpeg"));
+    ASSERT_TRUE(swatch.writeJPEG(images / "Neon.jpg"));
     ASSERT_TRUE(swatch.writePNG(images / "Teal.png"));
+    Artwork artwork(images);
 
     Catalogue catalogue(Catalogue::Lists{
         {"samplings", {"k_lms", "ddim"}},
@@ -26,7 +27,7 @@ TEST(Model, BuildsItsPartsFromTheCatalogueAndPairsStylesWithTheirPictures)
     });
     UserDefaults defaults(dir.path() / "defaults.json");
     HistoryStore store(dir.path() / "ArtImages", defaults);
-    Model model(catalogue, store, images);
+    Model model(catalogue, store, artwork);
 
     EXPECT_EQ(model.faqs.size(), 2u);
     EXPECT_TRUE(model.guides.empty());
@@ -60,11 +61,36 @@ TEST(Model, WithoutStylesTheListIsEmptyAtIndexZero)
     test::TempDir dir;
     UserDefaults defaults(dir.path() / "defaults.json");
     HistoryStore store(dir.path() / "ArtImages", defaults);
-    Model model(Catalogue(), store, dir.path());
+    Artwork artwork(dir.path());
+    Model model(Catalogue(), store, artwork);
     EXPECT_TRUE(model.discover->styles->datas.empty());
     EXPECT_TRUE(model.discover->styles->filter.empty());
     EXPECT_EQ(model.discover->styles->indexSelect, 0);
     EXPECT_EQ(model.discover->styles->defaultIndex, 0);
+}
+
+// The shipped data file against the pictures this build painted: every style and colour
+// the pages offer has a thumbnail that decodes.
+TEST(Model, ShippedStylesAndColoursAllHavePictures)
+{
+    test::TempDir dir;
+    UserDefaults defaults(dir.path() / "defaults.json");
+    HistoryStore store(dir.path() / "ArtImages", defaults);
+    const Catalogue& catalogue = Catalogue::shared();
+    ASSERT_FALSE(catalogue.list(catalogue_key::styles).empty());
+    ASSERT_FALSE(catalogue.list(catalogue_key::colors).empty());
+    Model model(catalogue, store, Artwork::shared());
+
+    for (const auto* list : {model.discover->styles.get(), model.discover->colors.get()}) {
+        for (const auto& item : list->datas) {
+            SCOPED_TRACE(item.name);
+            ASSERT_TRUE(item.image);
+            EXPECT_GT(item.image->size().width, 0);
+            EXPECT_NE(item.image->bitmap(), nullptr);
+        }
+    }
+    EXPECT_EQ(model.discover->styles->datas.size(), catalogue.list(catalogue_key::styles).size());
+    EXPECT_EQ(model.discover->colors->datas.size(), catalogue.list(catalogue_key::colors).size());
 }
 
 } // namespace

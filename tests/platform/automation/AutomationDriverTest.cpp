@@ -71,6 +71,7 @@ TEST_F(AutomationDriverTest, BadInputAndMissingPiecesAnswerErrors)
         {R"({"cmd":"pinch","center":[1,1],"scale":-1})", "pinch needs center and a positive scale"},
         {R"({"cmd":"type","text":"a"})", "not available"},
         {R"({"cmd":"pickFile"})", "pickFile needs path"},
+        {R"({"cmd":"saveFile","path":3})", "saveFile needs path (a string, or null to cancel)"},
         {R"({"cmd":"fly"})", "unknown command: fly"},
     };
     for (auto& c : cases) {
@@ -120,6 +121,15 @@ TEST_F(AutomationDriverTest, NotificationsDefaultsAndPickFileReachTheSharedServi
     loop().drain();
     EXPECT_TRUE(answered);
     EXPECT_EQ(picked, std::filesystem::path("/tmp/picked.png"));
+
+    // saveFile answers the next "Save to..." dialog, null cancels it.
+    EXPECT_EQ(send({{"cmd", "saveFile"}, {"path", "/tmp/saved.jpeg"}})["ok"], true);
+    EXPECT_EQ(send({{"cmd", "saveFile"}, {"path", nullptr}})["ok"], true);
+    std::vector<bool> completed;
+    for (int i = 0; i < 2; ++i)
+        SystemServices::shared().shareSheet()->share({"/tmp/a.jpeg"}, [&](bool done) { completed.push_back(done); });
+    loop().drain();
+    EXPECT_EQ(completed, (std::vector<bool>{true, false}));
     SystemServices::shared().reset();
 }
 

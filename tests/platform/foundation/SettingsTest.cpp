@@ -117,9 +117,9 @@ TEST(SettingsTest, SecretsAreMaskedInDescriptionsAndErrors)
     EXPECT_NE(bad.error().message.find("cfg.toml:1"), std::string::npos);
 
     for (const char* key : {"generation_key", "tool_key", "service.api_key", "key", "x.client_secret", "db.password",
-                            "auth_token"})
+                            "auth_token", "service.backend_auth"})
         EXPECT_TRUE(Settings::isSecretKey(key)) << key;
-    for (const char* key : {"keyboard_height", "store_url", "service.port", "keys_file", "monkey"})
+    for (const char* key : {"keyboard_height", "store_url", "service.port", "keys_file", "monkey", "service.backend"})
         EXPECT_FALSE(Settings::isSecretKey(key)) << key;
 }
 

@@ -270,5 +270,68 @@ TEST_F(RendererTest, RenderToSurfaceUsesTheLayersOwnSpaceAtScale)
     cairo_surface_destroy(s);
 }
 
+// A picture of two halves, red on the left and blue on the right, `w` x `h` pixels.
+Picture halves(int w, int h)
+{
+    return Picture::draw({double(w), double(h)}, 1.0, [w, h](cairo_t* cr) {
+        cairo_rectangle(cr, 0, 0, w / 2.0, h);
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_fill(cr);
+        cairo_rectangle(cr, w / 2.0, 0, w / 2.0, h);
+        cairo_set_source_rgb(cr, 0, 0, 1);
+        cairo_fill(cr);
+    });
+}
+
+TEST_F(RendererTest, AScaledPictureIsResampledOnceItsSizeHoldsAndLooksTheSame)
+{
+    auto view = std::make_shared<Layer>();
+    view->setFrame({0.25, 0, 50, 25});
+    view->setContents(halves(400, 200));
+    Canvas c(60, 30, 2);
+    Renderer r;
+    auto probes = [&] {
+        EXPECT_GT(c.at(10, 12).r, 0.95);
+        EXPECT_LT(c.at(10, 12).b, 0.05);
+        EXPECT_GT(c.at(40, 12).b, 0.95);
+        EXPECT_LT(c.at(55, 12).a, 0.01) << "nothing outside the layer";
+    };
+    c.draw(*view, r);
+    probes();
+    EXPECT_EQ(r.stats().scaledCopiesMade, 0u) << "a size seen once is drawn directly";
+    c.draw(*view, r);
+    probes();
+    EXPECT_EQ(r.stats().scaledCopiesMade, 1u);
+    c.draw(*view, r);
+    probes();
+    EXPECT_EQ(r.stats().scaledCopyHits, 1u);
+
+    // A size that changes every frame (a pinch) is never copied.
+    for (int i = 1; i <= 4; ++i) {
+        view->setFrame({0, 0, 50.0 + i, 25});
+        c.draw(*view, r);
+    }
+    EXPECT_EQ(r.stats().scaledCopiesMade, 1u);
+
+    // Another picture is copied anew, and what shows is the new one.
+    view->setFrame({0, 0, 50, 25});
+    view->setContents(Picture::draw({400, 200}, 1.0, [](cairo_t* cr) {
+        cairo_set_source_rgb(cr, 0, 1, 0);
+        cairo_paint(cr);
+    }));
+    c.draw(*view, r);
+    c.draw(*view, r);
+    c.draw(*view, r);
+    EXPECT_EQ(r.stats().scaledCopiesMade, 2u);
+    EXPECT_GT(c.at(10, 12).g, 0.95);
+    EXPECT_LT(c.at(10, 12).r, 0.05);
+
+    // Rotated, it is drawn directly.
+    view->setTransform(AffineTransform::rotation(0.3));
+    c.draw(*view, r);
+    c.draw(*view, r);
+    EXPECT_EQ(r.stats().scaledCopiesMade, 2u);
+}
+
 } // namespace
 } // namespace qm

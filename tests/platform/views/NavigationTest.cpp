@@ -149,5 +149,24 @@ TEST_F(NavigationTest, AStackBuiltOffScreenShowsItsTopWhenPresented)
     EXPECT_EQ(nav->presentedViewController(), nullptr);
 }
 
+TEST_F(NavigationTest, APresentedStackCanBeReplacedByItsOwnTop)
+{
+    auto log2 = std::make_shared<CallLog>();
+    auto first = std::make_shared<LoggingController>("first", log2);
+    auto second = std::make_shared<LoggingController>("second", log2);
+    auto modal = std::make_shared<NavigationController>(first);
+    a->present(modal, false);
+    modal->pushViewController(second, false);
+    // Its screens are presented along with it; that does not make them someone else's.
+    modal->setViewControllers({second}, false);
+    EXPECT_EQ(modal->viewControllers(), (std::vector<std::shared_ptr<ViewController>>{second}));
+    EXPECT_EQ(first->navigationController(), nullptr);
+    // A screen presented on its own is still refused.
+    auto loose = std::make_shared<LoggingController>("loose", log2);
+    second->present(loose, false);
+    modal->setViewControllers({second, loose}, false);
+    EXPECT_EQ(modal->viewControllers(), (std::vector<std::shared_ptr<ViewController>>{second}));
+}
+
 } // namespace
 } // namespace qm

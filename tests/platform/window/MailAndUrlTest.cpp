@@ -34,6 +34,24 @@ TEST_F(MailAndUrlTest, MailGoesThroughXdgEmailWithSubjectAndRecipientAsSeparateA
               (std::vector<std::string>{"--subject", "Quillmere Feedback", "feedback@example.com"}));
 }
 
+TEST_F(MailAndUrlTest, ATextGoesAsTheBodyArgumentBeforeTheRecipient)
+{
+    tools.install("xdg-email", "exit 0");
+    DesktopMailComposer mail(tools.env());
+    std::optional<Status> status;
+    mail.compose("feedback@example.com", "Quillmere Feedback", "--help\nsecond line",
+                 [&](Status s) { status = std::move(s); });
+    EXPECT_TRUE(wait(status).ok());
+    EXPECT_EQ(tools.arguments("xdg-email"), (std::vector<std::string>{"--subject", "Quillmere Feedback", "--body",
+                                                                      "--help\nsecond line", "feedback@example.com"}));
+
+    fs::remove(tools.record("xdg-email"));
+    std::optional<Status> refused;
+    mail.compose("feedback@example.com", "s", std::string("a\0b", 3), [&](Status s) { refused = std::move(s); });
+    EXPECT_FALSE(wait(refused).ok());
+    EXPECT_FALSE(tools.ran("xdg-email"));
+}
+
 TEST_F(MailAndUrlTest, MailFailuresAndUnsafeRecipientsAreErrors)
 {
     tools.install("xdg-email", "exit 3");
@@ -132,6 +150,18 @@ TEST_F(MailAndUrlTest, AppSettingsOpensTheSettingsFolderCreatingIt)
     EXPECT_EQ(tools.arguments("xdg-open"), std::vector<std::string>{folder.string()});
 }
 
+TEST_F(MailAndUrlTest, AFolderOpensAtItsNearestExistingAncestor)
+{
+    tools.install("xdg-open", "touch '" + (tools.work() / "opened").string() + "'");
+    fs::path pictures = tools.work() / "Pictures";
+    fs::create_directories(pictures);
+    DesktopUrlOpener opener(std::nullopt, tools.work() / "config", tools.env());
+    opener.openFolder(pictures / "Quillmere" / "deeper");
+    EXPECT_FALSE(fs::exists(pictures / "Quillmere")) << "showing a folder creates nothing";
+    ASSERT_TRUE(loop().runUntil([&] { return fs::exists(tools.work() / "opened"); }, 20));
+    EXPECT_EQ(tools.arguments("xdg-open"), std::vector<std::string>{pictures.string()});
+}
+
 TEST_F(MailAndUrlTest, FakesRecordWhatTheyWereAsked)
 {
     FakeUrlOpener urls;
@@ -142,6 +172,8 @@ TEST_F(MailAndUrlTest, FakesRecordWhatTheyWereAsked)
     EXPECT_EQ(urls.opened, std::vector<std::string>{"https://example.com"});
     EXPECT_EQ(urls.reviewRequests, 1);
     EXPECT_EQ(urls.settingsOpened, 1);
+    urls.openFolder("/pictures/Quillmere");
+    EXPECT_EQ(urls.foldersOpened, std::vector<fs::path>{"/pictures/Quillmere"});
 
     FakeMailComposer mail;
     mail.available = false;

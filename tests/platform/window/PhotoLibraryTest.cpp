@@ -83,6 +83,9 @@ TEST_F(PhotoLibraryTest, DeniedWhenTheFolderCannotBeCreatedOrThereIsNone)
 
     DesktopPhotoLibrary nowhere(std::nullopt);
     EXPECT_EQ(authorize(nowhere), PhotoAuthorization::denied);
+    // Where to send the user to mend it.
+    EXPECT_EQ(blocked.location(), folder);
+    EXPECT_EQ(nowhere.location(), std::nullopt);
 
     auto [ok, error] = add(blocked, source("a.jpeg"));
     EXPECT_FALSE(ok);

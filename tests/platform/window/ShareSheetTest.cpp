@@ -48,6 +48,21 @@ TEST_F(ShareSheetTest, OneFileIsCopiedToTheNameTheUserChose)
     EXPECT_NE(std::find(args.begin(), args.end(), "--filename=Sample0.jpeg"), args.end());
 }
 
+TEST_F(ShareSheetTest, ScriptedAnswersComeBeforeAnyDialog)
+{
+    tools.install("zenity", "exit 1");
+    fs::path destination = tools.work() / "scripted.jpeg";
+    DesktopShareSheet sheet(noPortal());
+    sheet.enqueueScriptedAnswer(destination);
+    sheet.enqueueScriptedAnswer(std::nullopt);
+    EXPECT_EQ(sheet.pendingScriptedAnswers(), 2u);
+    EXPECT_EQ(share(sheet, {sample(0, "picture zero")}), true);
+    EXPECT_EQ(readFile(destination), "picture zero");
+    EXPECT_EQ(share(sheet, {sample(0, "picture zero")}), false);
+    EXPECT_FALSE(tools.ran("zenity"));
+    EXPECT_EQ(sheet.pendingScriptedAnswers(), 0u);
+}
+
 TEST_F(ShareSheetTest, SeveralFilesGoIntoTheChosenFolderWithoutReplacingAnything)
 {
     fs::path folder = tools.work() / "chosen";

@@ -4,6 +4,7 @@
 #include "platform/views/Window.h"
 #include "platform/window/HeadlessWindowHost.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/Contrast.h"
 #include "ui/anims/Loader.h"
 
 #include <cmath>
@@ -66,7 +67,7 @@ TEST_F(LoaderTest, RingArcAndGradientFollowTheSize)
             EXPECT_FALSE(track.contains(polar(centre, c.size - half - 0.2, angle))) << angle;
         }
         EXPECT_FALSE(track.contains(centre));
-        EXPECT_EQ(loader->uC->fillColor(), Color::rgb(0, 0, 0, 0.8));
+        EXPECT_EQ(loader->uC->fillColor(), paletteColor("Gray30"));
 
         // The arc: the quarter from straight down to the left, about the holder's origin,
         // with round ends.
@@ -80,6 +81,18 @@ TEST_F(LoaderTest, RingArcAndGradientFollowTheSize)
         EXPECT_EQ(loader->oC->fillColor(), Color::black());
         loader->removeFromSuperview();
     }
+}
+
+TEST_F(LoaderTest, TheTrackStandsOutFromTheDimmedDarkPage)
+{
+    loader->start();
+    const Color page = paletteColor("Black");
+    const Color cover = test::over(*loader->backgroundColor(), page);
+    const Color track = test::over(*loader->uC->fillColor(), cover);
+    EXPECT_GE(test::contrastRatio(track, cover), 2.0);
+    // The arc's gradient still stands out from the track.
+    for (const char* end : {"Gradient_1", "Gradient_2"})
+        EXPECT_GE(test::contrastRatio(paletteColor(end), track), 1.5) << end;
 }
 
 TEST_F(LoaderTest, StartLeavesATransparentDimmingCoverThatTakesTouches)

@@ -2,6 +2,7 @@
 #include "ui/menus/EditDrop.h"
 
 #include "platform/views/Gestures.h"
+#include "tests/ui/Contrast.h"
 #include "tests/ui/menus/MenuTestSupport.h"
 
 namespace qm {
@@ -150,6 +151,64 @@ TEST_F(AnchoredDropTest, RowsAreLaidOutAsEachListStylesThem)
     EXPECT_EQ(discover->backgroundColor(), paletteColor("Block 2"));
 }
 
+// What the lists draw, read from their views: every row's text on its own background (or
+// the body's), and a DiscoverDrop that stands apart from a source of its own grey.
+TEST_F(AnchoredDropTest, TextsAreReadableAndTheDiscoverBodyStandsApartFromItsSource)
+{
+    int presses = 0;
+    auto source = addButton({40, 600, 300, 56}, &presses);
+    source->setBackgroundColor(paletteColor("Block 2"));
+    auto edit = showEditDrop(*source, {"Fix Face", "Upscale"}, record(), *host);
+    settle();
+    for (const auto& row : edit->buttons) {
+        auto label = std::dynamic_pointer_cast<Label>(row->subviews().front());
+        ASSERT_TRUE(label);
+        EXPECT_GE(test::contrastRatio(label->textColor(), *row->backgroundColor()), 4.5) << label->text();
+    }
+    edit->removeFromSuperview();
+
+    auto discover = showDiscoverDrop(*source, "Sampling method", {"Euler", "DDIM"}, 0, record(), *host);
+    settle();
+    const Color body = *discover->backgroundColor();
+    EXPECT_GE(test::contrastRatio(discover->label->textColor(), body), 4.5);
+    for (const auto& row : discover->buttons) {
+        auto label = std::dynamic_pointer_cast<Label>(row->subviews().front());
+        ASSERT_TRUE(label);
+        EXPECT_GE(test::contrastRatio(label->textColor(), body), 4.5) << label->text();
+    }
+    // The body overlaps the source's top: its frame and the arrow over the source are a
+    // shade apart from the source's grey.
+    ASSERT_EQ(body, *source->backgroundColor());
+    EXPECT_GE(discover->layer().borderWidth(), 1);
+    EXPECT_GE(test::contrastRatio(discover->layer().borderColor(), *source->backgroundColor()), 1.5);
+    EXPECT_GE(test::contrastRatio(discover->arrow->tintColor(), *source->backgroundColor()), 1.5);
+    EXPECT_GT(discover->arrow->alpha(), 0.5);
+}
+
+TEST_F(AnchoredDropTest, EveryRowStaysInsideTheWindowWhenTheSourceIsAtItsBottom)
+{
+    const double safeBottom = 844 - 34;
+    for (Kind kind : {Kind::Discover, Kind::Edit}) {
+        for (double sourceTop : {safeBottom - 20, safeBottom + 5, 830.0}) {
+            SCOPED_TRACE(sourceTop);
+            int presses = 0;
+            auto source = addButton({170, sourceTop, 50, 40}, &presses);
+            auto drop = open(kind, *source, {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L"});
+            settle();
+            Rect body = drop->convert(drop->bounds(), nullptr);
+            EXPECT_LE(body.maxY(), safeBottom + 1e-9);
+            EXPECT_GE(body.minY(), kSafeTop - 1e-9);
+            EXPECT_GT(body.height(), 0);
+            Rect scroll = drop->scroll->convert(drop->scroll->bounds(), nullptr);
+            EXPECT_LE(scroll.maxY(), body.maxY() + 1e-9);
+            // The rows that do not fit scroll into view.
+            EXPECT_GE(drop->scroll->contentSize().height, drop->scroll->bounds().height());
+            drop->removeFromSuperview();
+            source->removeFromSuperview();
+        }
+    }
+}
+
 // Image views inside a row: the check mark.
 size_t checkMarks(const View& row)
 {
@@ -222,7 +281,7 @@ TEST_F(AnchoredDropTest, EditRowFlashesAsItIsChosen)
     EXPECT_EQ(text.textColor(), paletteColor("Black"));
     loop().advance(0.2);
     EXPECT_EQ(row.backgroundColor(), paletteColor("Label"));
-    EXPECT_EQ(text.textColor(), paletteColor("Gray70"));
+    EXPECT_EQ(text.textColor(), paletteColor("Block"));
 }
 
 TEST_F(AnchoredDropTest, OutsideTouchesReportMinusOneAndOnlyTheSourceTouchIsSwallowed)

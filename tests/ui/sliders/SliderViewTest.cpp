@@ -69,6 +69,31 @@ TEST_F(SliderViewTest, SitsOverItsSourceFlatOrUpright)
     }
 }
 
+TEST_F(SliderViewTest, FlatItStaysTenPointsInsideTheWindow)
+{
+    struct Case {
+        const char* where;
+        Rect source; // window points
+        Point origin; // of the 200 x 50 body
+    } cases[] = {
+        {"at the left edge", {0, 500, 50, 40}, {10, 365}},
+        {"at the right edge", {350, 500, 40, 40}, {180, 365}},
+        {"near the top", {170, 60, 50, 40}, {95, 10}},
+        {"in the middle", {170, 500, 50, 40}, {95, 365}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        source->setFrame(c.source);
+        slider = std::make_shared<SliderView>();
+        present(true);
+        Rect r = body();
+        EXPECT_NEAR(r.x(), c.origin.x, 1e-9);
+        EXPECT_NEAR(r.y(), c.origin.y, 1e-9);
+        EXPECT_NEAR(r.width(), 200, 1e-9);
+        slider->removeFromSuperview();
+    }
+}
+
 TEST_F(SliderViewTest, OpensFromItsTopRightCornerOnASpring)
 {
     slider->present(root(), source, true, false, [](double) {}, {}, 10, 150, 0, {});

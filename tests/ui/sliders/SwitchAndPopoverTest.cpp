@@ -208,9 +208,12 @@ TEST_F(PopoverTest, OutsideTouchesCloseItOnceAndOnlyTheRowIsSwallowed)
         EXPECT_EQ(dismissals, 1) << c.what;
         EXPECT_EQ(rowPresses, c.rowPresses) << c.what;
         EXPECT_EQ(belowPresses, c.belowPresses) << c.what;
-        // A second touch while it shrinks neither dismisses again nor gets swallowed.
+        // A second touch while it shrinks does not dismiss again, and only the row's is
+        // swallowed, as by the drop-downs and the pop-up slider.
         tap(c.at);
         EXPECT_EQ(dismissals, 1);
+        EXPECT_EQ(rowPresses, 0) << c.what;
+        EXPECT_EQ(belowPresses, 2 * c.belowPresses) << c.what;
         settle(DiscoverSlider::kAnimationDuration + 0.01);
         EXPECT_EQ(popover->superview(), nullptr) << c.what;
         row->removeFromSuperview();

@@ -134,6 +134,28 @@ TEST_F(TagRemovalTest, HitTestingReachesTheOverhangingBadge)
     EXPECT_EQ(host->window().hitTest(gapBelowBadge, nullptr).get(), &tags->collectionView());
 }
 
+TEST_F(TagRemovalTest, TheBadgesTopHalfAboveTheRowTakesTapsToo)
+{
+    // Chips as tall as the control: the badge's upper half lies above the whole row.
+    tags->setHeight(tags->bounds().height());
+    settle();
+    auto c1 = chip(1);
+    ASSERT_TRUE(c1);
+    Rect badge = c1->removeButton()->frame();
+    Point topHalf = windowPoint(*c1, {badge.midX(), badge.minY() + badge.height() / 4});
+    ASSERT_LT(topHalf.y, tags->convert(tags->bounds(), nullptr).minY()) << "the probe lies above the control";
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        auto c = chip(row);
+        Rect b = c->removeButton()->frame();
+        auto hit = host->window().hitTest(windowPoint(*c, {b.midX(), b.minY() + 2}), nullptr);
+        EXPECT_EQ(hit.get(), c->removeButton().get());
+    }
+    tapAt(topHalf);
+    settle();
+    EXPECT_EQ(tags->items(), (std::vector<std::string>{"alpha", "gamma"}));
+}
+
 TEST_F(TagRemovalTest, TappingTheBadgeRemovesThatItemAndNothingElse)
 {
     // A tap on the chip's body does nothing.

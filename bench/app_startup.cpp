@@ -1,0 +1,118 @@
+// The whole app, headless, from its start to the first drawn frame of the prompt screen, with
+// an empty history and with 1 000 kept pictures (real 512² JPEG files); also the peak resident
+// memory of the process by then. A process is started for every iteration.
+
+#include "library/store/HistoryStore.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "tests/e2e/DriverProcess.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A home folder (defaults, settings, documents, pictures) shared by the iterations of one size.
+class Home {
+public:
+    explicit Home(int records)
+    {
+        std::random_device rd;
+        path_ = fs::temp_directory_path() / ("quillmere-bench-home-" + std::to_string(rd()));
+        fs::create_directories(path_);
+        if (records > 0)
+            keep(records);
+    }
+    ~Home()
+    {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::vector<std::pair<std::string, std::string>> environment() const
+    {
+        return {{"QUILLMERE_DATA_HOME", (path_ / "data").string()},
+                {"QUILLMERE_CONFIG_HOME", (path_ / "config").string()},
+                {"QUILLMERE_DOCUMENTS_DIR", (path_ / "Documents").string()},
+                {"QUILLMERE_PICTURES_DIR", (path_ / "Pictures").string()},
+                // Onboarding shown already: the prompt screen is what the launch ends on.
+                {"QUILLMERE_LOG_LEVEL", "error"}};
+    }
+
+private:
+    void keep(int records)
+    {
+        qm::UserDefaults defaults(path_ / "data" / "quillmere" / "defaults.json");
+        (void)defaults.set("didOnboard", qm::DefaultsValue(true));
+        qm::HistoryStore store(path_ / "Documents" / "Quillmere" / "ArtImages", defaults);
+        qm::DiscoverValue::HistoryMap history;
+        for (int n = 0; n < records; ++n) {
+            auto value = std::make_shared<qm::DiscoverValue::Value>();
+            value->setPrompt("kept result number " + std::to_string(n));
+            qm::Picture picture = qm::Picture::draw(qm::Size{512, 512}, 1, [n](cairo_t* cr) {
+                cairo_set_source_rgb(cr, (n % 7) / 7.0, (n % 5) / 5.0, (n % 3) / 3.0);
+                cairo_paint(cr);
+                cairo_set_source_rgb(cr, 1, 1, 1);
+                cairo_arc(cr, 256, 256, 40 + n % 200, 0, 6.283);
+                cairo_fill(cr);
+            });
+            history.emplace(std::to_string(1700000000 + n) + ".5", qm::DiscoverValue::HistoryItem{picture, value});
+        }
+        (void)store.saveHistory(history);
+    }
+    fs::path path_;
+};
+
+// Peak resident memory of `pid` in MB.
+double peakResidentMB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+void BM_StartToFirstPromptFrame(benchmark::State& state)
+{
+    Home home(static_cast<int>(state.range(0)));
+    double peak = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        qm::DriverProcess app("quillmere", {}, home.environment());
+        if (!app.started()) {
+            state.SkipWithError("the app did not start");
+            break;
+        }
+        // The prompt screen is the root once start-up ran; a screenshot draws its first frame.
+        bool shown = false;
+        for (int i = 0; i < 10000 && !shown; ++i) {
+            auto found = app.send({{"cmd", "find"}, {"restorationIdentifier", "discover"}});
+            shown = found.value("ok", false) && !found["frames"].empty();
+        }
+        auto shot = app.send({{"cmd", "screenshot"}, {"path", "/dev/null"}});
+        auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!shown) {
+            state.SkipWithError("the prompt screen never showed");
+            break;
+        }
+        state.SetIterationTime(elapsed);
+        peak = std::max(peak, peakResidentMB(app.pid()));
+        app.send({{"cmd", "quit"}});
+        app.wait();
+        (void)shot;
+    }
+    state.counters["peak_rss_MB"] = peak;
+}
+BENCHMARK(BM_StartToFirstPromptFrame)->Arg(0)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace

@@ -1,0 +1,1 @@
+target_link_libraries(bench_painter_scene PRIVATE quillmere_server)

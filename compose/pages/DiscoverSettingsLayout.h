@@ -1,0 +1,53 @@
+#pragma once
+// The settings page's sheet: rows of icon, label and chevron (share the app, send
+// feedback, follow us, questions), and the version under them.
+
+#include "compose/pages/DiscoverPopPageLayout.h"
+#include "platform/views/Control.h"
+#include "platform/views/ImageView.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+// One settings row: a control 56 points high.
+class SettingsRow : public Control {
+public:
+    static constexpr double kHeight = 56;
+    SettingsRow(std::string identifier, std::string_view icon, std::string title);
+
+    const std::shared_ptr<ImageView> icon = std::make_shared<ImageView>();
+    const std::shared_ptr<Label> label = std::make_shared<Label>();
+    const std::shared_ptr<ImageView> chevron = std::make_shared<ImageView>();
+
+    std::string automationText() const override { return label->text(); }
+
+protected:
+    void layoutSubviews() override;
+};
+
+class DiscoverSettingsLayout : public DiscoverPopPageLayout {
+public:
+    static constexpr const char* kVersion = "0.1";
+
+    DiscoverSettingsLayout();
+
+    const std::shared_ptr<SettingsRow> shareB;
+    const std::shared_ptr<SettingsRow> feedbackB;
+    const std::shared_ptr<SettingsRow> followB;
+    const std::shared_ptr<SettingsRow> faqsB;
+    // Every row, top to bottom (more may join the four above).
+    std::vector<std::shared_ptr<SettingsRow>> rows;
+    const std::shared_ptr<Label> footer;
+
+protected:
+    double preferredContentHeight(double width) const override;
+    void layoutContent(const Rect& bounds) override;
+
+private:
+    std::vector<std::shared_ptr<View>> dividers_;
+};
+
+} // namespace qm
