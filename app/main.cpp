@@ -25,30 +25,30 @@ struct Options {
     bool headless = false;
     bool virtualClock = false;
     double scale = 0; // 0: the `scale` setting, else the display's (2 headless)
-    qm::Size size{390, 844}; // window points; other sizes check small phones
+    qm::Size size{390, 844};
 };
+
+// Window sizes from the smallest phone to a tablet; anything else is a typing error.
+bool parseSize(std::string_view text, qm::Size& size)
+{
+    const auto x = text.find('x');
+    if (x == std::string_view::npos)
+        return false;
+    int width = 0, height = 0;
+    auto [wEnd, wErr] = std::from_chars(text.data(), text.data() + x, width);
+    auto [hEnd, hErr] = std::from_chars(text.data() + x + 1, text.data() + text.size(), height);
+    if (wErr != std::errc() || hErr != std::errc() || wEnd != text.data() + x || hEnd != text.data() + text.size())
+        return false;
+    if (width < 320 || width > 1366 || height < 480 || height > 1366)
+        return false;
+    size = {double(width), double(height)};
+    return true;
+}
 
 bool parseScale(std::string_view text, double& scale)
 {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), scale);
     return ec == std::errc() && end == text.data() + text.size() && scale >= 1 && scale <= 4;
-}
-
-// "WxH" in points, each side 200..2000.
-bool parseSize(std::string_view text, qm::Size& size)
-{
-    size_t x = text.find('x');
-    if (x == std::string_view::npos)
-        return false;
-    int width = 0, height = 0;
-    auto w = std::from_chars(text.data(), text.data() + x, width);
-    auto h = std::from_chars(text.data() + x + 1, text.data() + text.size(), height);
-    if (w.ec != std::errc() || w.ptr != text.data() + x || h.ec != std::errc() || h.ptr != text.data() + text.size())
-        return false;
-    if (width < 200 || width > 2000 || height < 200 || height > 2000)
-        return false;
-    size = {double(width), double(height)};
-    return true;
 }
 
 bool parse(int argc, char** argv, Options& options)
