@@ -12,9 +12,35 @@
 
 namespace qm {
 
+// Waits for the result's picture. The embedded service starts beside the app in real time, so
+// a script faster than any user can ask before the client knows it; the result's own
+// "Try again" then asks once more, as a user would.
+inline bool waitForPicture(AppProcess& app)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        bool failed = false;
+        bool shown = app.waitUntil(
+            [&] {
+                failed = app.findText("Try again").has_value();
+                auto size = textOf(app, "imageSizeText");
+                return failed || (size && !size->empty() && *size != "0x0");
+            },
+            0.05, 400);
+        if (shown && !failed)
+            return true;
+        if (!failed)
+            return false;
+        // The alert takes taps once it has come in, and fades before the next look.
+        app.advance(0.5);
+        if (!app.tapText("Try again"))
+            return false;
+        app.advance(1);
+    }
+    return false;
+}
+
 // Types `prompt` on the prompt screen and taps create; true once the result screen shows
-// the answer with its tools. The embedded service may still be starting when the first
-// request goes out: its error alert is answered with "Try again", as a user would.
+// the answer.
 inline bool createPicture(AppProcess& app, const std::string& prompt)
 {
     if (!app.waitForId("promptInput"))
@@ -23,21 +49,7 @@ inline bool createPicture(AppProcess& app, const std::string& prompt)
     if (!app.tapId("promptInput") || !app.send({{"cmd", "type"}, {"text", prompt}}).value("ok", false))
         return false;
     app.advance(0.6);
-    if (!app.tapId("createB"))
-        return false;
-    int retries = 0;
-    bool shown = app.waitUntil(
-        [&] {
-            if (app.findText("Try again") && retries < 5) {
-                ++retries;
-                app.tapText("Try again");
-                return false;
-            }
-            auto size = textOf(app, "imageSizeText");
-            return size && !size->empty() && *size != "0x0";
-        },
-        0.01, 3000);
-    return shown;
+    return app.tapId("createB") && waitForPicture(app);
 }
 
 // Waits until a view with `text` shows.
