@@ -291,7 +291,9 @@ Status HistoryStore::saveHistory(const DiscoverValue::HistoryMap& history)
     FileNames present(folder_);
 
     std::vector<std::pair<Picture, std::string>> written;
+    written.reserve(written_.size() + 1);
     NameSet referenced;
+    referenced.reserve(2 * history.size());
     std::map<std::string, std::string, std::less<>> reserved;
     bool unwritten = false;
     DefaultsValue::List records;
