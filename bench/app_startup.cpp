@@ -29,8 +29,11 @@ public:
         std::random_device rd;
         path_ = fs::temp_directory_path() / ("quillmere-bench-home-" + std::to_string(rd()));
         fs::create_directories(path_);
+        // Onboarding shown already: the prompt screen is what the launch ends on.
+        qm::UserDefaults defaults(path_ / "data" / "defaults.json");
+        (void)defaults.set("didOnboard", qm::DefaultsValue(true));
         if (records > 0)
-            keep(records);
+            keep(records, defaults);
     }
     ~Home()
     {
@@ -43,15 +46,13 @@ public:
                 {"QUILLMERE_CONFIG_HOME", (path_ / "config").string()},
                 {"QUILLMERE_DOCUMENTS_DIR", (path_ / "Documents").string()},
                 {"QUILLMERE_PICTURES_DIR", (path_ / "Pictures").string()},
-                // Onboarding shown already: the prompt screen is what the launch ends on.
                 {"QUILLMERE_LOG_LEVEL", "error"}};
     }
+    fs::path screenshot() const { return path_ / "first-frame.png"; }
 
 private:
-    void keep(int records)
+    void keep(int records, qm::UserDefaults& defaults)
     {
-        qm::UserDefaults defaults(path_ / "data" / "quillmere" / "defaults.json");
-        (void)defaults.set("didOnboard", qm::DefaultsValue(true));
         qm::HistoryStore store(path_ / "Documents" / "Quillmere" / "ArtImages", defaults);
         qm::DiscoverValue::HistoryMap history;
         for (int n = 0; n < records; ++n) {
@@ -99,7 +100,7 @@ void BM_StartToFirstPromptFrame(benchmark::State& state)
             auto found = app.send({{"cmd", "find"}, {"restorationIdentifier", "discover"}});
             shown = found.value("ok", false) && !found["frames"].empty();
         }
-        auto shot = app.send({{"cmd", "screenshot"}, {"path", "/dev/null"}});
+        auto shot = app.send({{"cmd", "screenshot"}, {"path", home.screenshot().string()}});
         auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!shown) {
             state.SkipWithError("the prompt screen never showed");

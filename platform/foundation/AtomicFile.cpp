@@ -80,10 +80,37 @@ void removeStaleTemps(const std::filesystem::path& dir, const std::filesystem::p
         ::unlink(file.c_str());
 }
 
+// A device or a pipe cannot be replaced by a file; renaming over one (as root: /dev/null)
+// would destroy it for every other program. Such a target is written into instead.
+Status writeIntoSpecialFile(const std::filesystem::path& path, std::string_view bytes)
+{
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return failure("cannot open", path, errno);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return failure("cannot write", path, errno);
+        }
+        done += size_t(n);
+    }
+    return success();
+}
+
 } // namespace
 
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, mode_t mode)
 {
+    {
+        std::error_code statError;
+        const auto target = std::filesystem::status(path, statError);
+        if (!statError && std::filesystem::exists(target) && !std::filesystem::is_regular_file(target) &&
+            !std::filesystem::is_directory(target))
+            return writeIntoSpecialFile(path, bytes);
+    }
     std::filesystem::path dir = path.parent_path();
     if (dir.empty())
         dir = ".";

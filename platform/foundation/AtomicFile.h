@@ -19,6 +19,7 @@ inline constexpr long kStaleTempSeconds = 600;
 // files holding keys). On failure the temp file is removed and the old file is intact.
 // After a successful write, temp files for the same path that a killed writer left
 // behind (".<name>.tmp-<pid>-XXXXXX" of a process that is gone) are removed.
+// An existing device or pipe at `path` is written into, never replaced.
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, mode_t mode = 0644);
 
 // Reads a whole file of at most maxBytes. A missing file is an error with code ENOENT.

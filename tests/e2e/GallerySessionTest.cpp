@@ -122,6 +122,10 @@ TEST_F(GallerySession, EachOverlayOpensFromItsBlock)
         EXPECT_TRUE(classes().count(c.overlay)) << "did not open";
         // Outside every overlay: the page's top margin.
         send({{"cmd", "tap"}, {"x", 6}, {"y", 20}});
+        if (!c.closesOnOutsideTouch) {
+            send({{"cmd", "advance"}, {"seconds", 0.3}});
+            EXPECT_TRUE(classes().count(c.overlay)) << "an outside touch closed what only its own controls close";
+        }
         send({{"cmd", "advance"}, {"seconds", 3}});
         if (c.closesOnOutsideTouch) {
             EXPECT_FALSE(classes().count(c.overlay)) << "still open after an outside touch";

@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
@@ -97,6 +99,25 @@ TEST(AtomicFile, TheNextSuccessfulWriteRemovesTempFilesOfWritersThatAreGone)
     for (const auto& c : cases)
         EXPECT_EQ(names.count(c.name), c.removed ? 0u : 1u) << c.name;
     EXPECT_TRUE(names.count("defaults.json"));
+}
+
+TEST(AtomicFile, APipeOrDeviceIsWrittenIntoNotReplaced)
+{
+    test::TempDir dir;
+    const fs::path fifo = dir.path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A reader must be there for the writer's open to succeed.
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(writeFileAtomically(fifo, "through the pipe"));
+    char buffer[64] = {};
+    ssize_t n = ::read(reader, buffer, sizeof buffer);
+    ::close(reader);
+    EXPECT_EQ(std::string(buffer, n > 0 ? size_t(n) : 0), "through the pipe");
+    EXPECT_TRUE(fs::is_fifo(fifo)) << "the pipe was replaced by a file";
+
+    ASSERT_TRUE(writeFileAtomically("/dev/null", "discarded"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 } // namespace
