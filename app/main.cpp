@@ -25,7 +25,25 @@ struct Options {
     bool headless = false;
     bool virtualClock = false;
     double scale = 0; // 0: the `scale` setting, else the display's (2 headless)
+    qm::Size size{390, 844};
 };
+
+// Window sizes from the smallest phone to a tablet; anything else is a typing error.
+bool parseSize(std::string_view text, qm::Size& size)
+{
+    const auto x = text.find('x');
+    if (x == std::string_view::npos)
+        return false;
+    int width = 0, height = 0;
+    auto [wEnd, wErr] = std::from_chars(text.data(), text.data() + x, width);
+    auto [hEnd, hErr] = std::from_chars(text.data() + x + 1, text.data() + text.size(), height);
+    if (wErr != std::errc() || hErr != std::errc() || wEnd != text.data() + x || hEnd != text.data() + text.size())
+        return false;
+    if (width < 320 || width > 1366 || height < 480 || height > 1366)
+        return false;
+    size = {double(width), double(height)};
+    return true;
+}
 
 bool parseScale(std::string_view text, double& scale)
 {
@@ -45,6 +63,8 @@ bool parse(int argc, char** argv, Options& options)
             options.virtualClock = true;
         else if (arg == "--scale" && i + 1 < argc && parseScale(argv[i + 1], options.scale))
             ++i;
+        else if (arg == "--size" && i + 1 < argc && parseSize(argv[i + 1], options.size))
+            ++i;
         else
             return false;
     }
@@ -57,7 +77,7 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::cerr << "usage: quillmere [--headless] [--automation] [--virtual-clock] [--scale 1..4]\n";
+        std::cerr << "usage: quillmere [--headless] [--automation] [--virtual-clock] [--scale 1..4] [--size WxH]\n";
         return 2;
     }
     auto& loop = qm::RunLoop::main();
@@ -72,9 +92,9 @@ int main(int argc, char** argv)
     }
     std::unique_ptr<qm::WindowHost> host;
     if (options.headless) {
-        host = std::make_unique<qm::HeadlessWindowHost>(qm::Size{390, 844}, scale > 0 ? scale : 2);
+        host = std::make_unique<qm::HeadlessWindowHost>(options.size, scale > 0 ? scale : 2);
     } else {
-        auto sdl = qm::SdlWindowHost::create("Quillmere", {390, 844}, scale);
+        auto sdl = qm::SdlWindowHost::create("Quillmere", options.size, scale);
         if (!sdl) {
             std::cerr << "quillmere: " << sdl.error().message << " (try --headless)\n";
             return 1;

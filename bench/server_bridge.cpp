@@ -28,6 +28,9 @@ struct Bridge {
         fake.Post("/sdapi/v1/txt2img", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(answer, "application/json");
         });
+        // Without it each answer waits on Nagle and delayed ACKs (about 40 ms on loopback),
+        // which would measure the harness rather than the bridge.
+        fake.set_tcp_nodelay(true);
         fakePort = fake.bind_to_any_port("127.0.0.1");
         fakeThread = std::thread([this] { fake.listen_after_bind(); });
 
@@ -67,6 +70,7 @@ void BM_DirectToFakeBackend(benchmark::State& state)
 {
     httplib::Client client("127.0.0.1", bridge().fakePort);
     client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
     for (auto _ : state) {
         auto res = client.Post("/sdapi/v1/txt2img", R"({"prompt":"a lighthouse","width":512,"height":512})",
                                "application/json");
@@ -81,6 +85,7 @@ void BM_ThroughTheBridge(benchmark::State& state)
 {
     httplib::Client client("127.0.0.1", bridge().port);
     client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
     for (auto _ : state) {
         auto payload = test::generationPayload("a lighthouse", 1, 512, 512);
         payload["scheduler"] = "k_lms";

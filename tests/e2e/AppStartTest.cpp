@@ -30,11 +30,29 @@ TEST(AppStart, FirstLaunchMarksTheLaunchAndStoresAnEmptyHistoryOnce)
     EXPECT_EQ(app.wait(), 0);
 }
 
-TEST(AppStart, RejectsUnknownArguments)
+TEST(AppStart, RejectsUnknownAndMalformedArguments)
 {
-    AppProcess app({}, {"--no-such-flag"});
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--no-such-flag"}, {"--size", "320"},
+                                               {"--size", "100x100"}, {"--size", "390x844x2"}, {"--scale", "9"}}) {
+        SCOPED_TRACE(args.back());
+        AppProcess app({}, args);
+        ASSERT_TRUE(app.started());
+        EXPECT_EQ(app.wait(), 2);
+    }
+}
+
+TEST(AppStart, TheWindowTakesTheSizeAsked)
+{
+    AppProcess app({}, {"--size", "320x568"});
     ASSERT_TRUE(app.started());
-    EXPECT_EQ(app.wait(), 2);
+    app.send({{"cmd", "idle"}});
+    Json tree = app.send({{"cmd", "tree"}});
+    ASSERT_TRUE(tree.value("ok", false)) << tree.dump();
+    const auto& frame = tree["root"]["frame"];
+    EXPECT_EQ(frame[2].get<double>(), 320);
+    EXPECT_EQ(frame[3].get<double>(), 568);
+    EXPECT_TRUE(app.send({{"cmd", "quit"}}).value("ok", false));
+    EXPECT_EQ(app.wait(), 0);
 }
 
 } // namespace
