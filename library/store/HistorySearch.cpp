@@ -29,7 +29,6 @@ FuzzyOptions searchOptions()
     FuzzyOptions o;
     o.threshold = 0.3;
     o.distance = 1000;
-    o.tokenize = true;
     return o;
 }
 
@@ -122,8 +121,15 @@ std::vector<std::string> HistorySearch::matching(const HistoryQuery& q) const
             continue;
         kept.push_back(i);
     }
-    if (!q.words.empty()) {
-        // One search over the remaining prompts prepares the pattern once.
+    // Every word must be found in the prompt, in any order; each word narrows the
+    // prompts the next one is searched in, and one search prepares its pattern once.
+    std::size_t start = 0;
+    while (start < q.words.size() && !kept.empty()) {
+        std::size_t end = q.words.find(' ', start);
+        if (end == std::string::npos)
+            end = q.words.size();
+        const std::string word = q.words.substr(start, end - start);
+        start = end + 1;
         const bool all = kept.size() == entries_.size();
         std::vector<std::string> subset;
         if (!all) {
@@ -131,7 +137,7 @@ std::vector<std::string> HistorySearch::matching(const HistoryQuery& q) const
             for (std::size_t i : kept)
                 subset.push_back(entries_[i].prompt);
         }
-        auto matches = matcher_.search(q.words, all ? prompts_ : subset);
+        auto matches = matcher_.search(word, all ? prompts_ : subset);
         std::vector<std::size_t> found;
         found.reserve(matches.size());
         for (const auto& m : matches)

@@ -1,7 +1,8 @@
 #pragma once
-// The history's search: a query of words, matched approximately against the prompt, and
-// exact filters `seed:N`, `size:WxH`, `sampler:NAME`, `steps:N`. Pure: the same query over
-// the same records gives the same ids, for the history page and the CLI alike.
+// The history's search: a query of words, each matched approximately somewhere in the
+// prompt (in any order), and exact filters `seed:N`, `size:WxH`, `sampler:NAME`,
+// `steps:N`. Pure: the same query over the same records gives the same ids, for the
+// history page and the CLI alike.
 
 #include "compose/catalogue/FuzzyMatcher.h"
 #include "service/DiscoverValue.h"

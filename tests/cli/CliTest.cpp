@@ -301,7 +301,7 @@ TEST_F(CliTest, PicturesCarryTheirSettingsAndTheHistoryRebuildsFromThem)
     Outcome found = run({"history", "list", "--search", "seed:12 sampler:DDIM"});
     ASSERT_EQ(found.code, 0) << found.err;
     EXPECT_EQ(found.out, ids[1] + "\t512x512\tseed 12\n");
-    auto words = parseJson(run({"history", "list", "--json", "--search", "sede 13"}).out);
+    auto words = parseJson(run({"history", "list", "--json", "--search", "13 seed"}).out);
     ASSERT_TRUE(words.ok());
     ASSERT_EQ(words->size(), 1u);
     EXPECT_EQ((*words)[0]["id"], ids[2]);
