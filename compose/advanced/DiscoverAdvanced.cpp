@@ -15,6 +15,7 @@
 #include "ui/styled/TapHighlight.h"
 #include "ui/tags/UICollectionViewSpecial.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -193,15 +194,12 @@ void DiscoverAdvanced::refreshControls()
 {
     DiscoverAdvancedLayout& l = *layout();
     const DiscoverValue::Value& value = settings();
-    promptStrength()->setText(std::to_string(value.promptStrength));
-    numberOfSteps()->setText(std::to_string(value.step));
-    samplingName()->setText(value.sampling);
+    l.promptStrengthRow->setValue(std::to_string(value.promptStrength));
+    l.stepsRow->setValue(std::to_string(value.step));
+    l.samplerRow->setValue(value.sampling);
     l.seedNumber->setText(value.seedNumber == 0 ? std::string() : std::to_string(value.seedNumber));
     imageInput()->setImage(value.imageInput ? *value.imageInput : noImage());
     l.seedNumber->setTextColor(paletteColor("Gray30"));
-    promptStrength()->refreshGradient();
-    numberOfSteps()->refreshGradient();
-    samplingName()->refreshGradient();
     updateImageSize();
     updateImageInput();
 }
@@ -347,9 +345,10 @@ void DiscoverAdvanced::sliderChanged(SliderGradient& slider)
     if (!label)
         return;
     const long value = slider.labelNumber();
-    label->setText(std::to_string(value));
-    if (auto* gradient = dynamic_cast<TextGradient*>(label.get()))
-        gradient->refreshGradient();
+    if (auto* row = dynamic_cast<OptionRow*>(label->superview()))
+        row->setValue(std::to_string(value));
+    else
+        label->setText(std::to_string(value));
     if (label.get() == promptStrength())
         settings().promptStrength = value;
     else if (label.get() == numberOfSteps())
@@ -370,9 +369,16 @@ void DiscoverAdvanced::sampling(OptionRow& row)
         return;
     row.setOpen(true);
     auto samplers = model()->samplings;
+    revealRoomAbove(row);
     std::weak_ptr<DiscoverAdvanced> weak = std::static_pointer_cast<DiscoverAdvanced>(shared_from_this());
     std::weak_ptr<OptionRow> weakRow = std::static_pointer_cast<OptionRow>(row.shared_from_this());
-    showDiscoverDrop(*row.box, std::string(kSamplerHelp), samplers->trueDatas, samplers->indexSelect,
+    // A result's settings can name a sampler without moving the list's selection; the
+    // check mark goes on the sampler the row shows.
+    int marked = samplers->indexSelect;
+    const auto& names = samplers->trueDatas;
+    if (auto shown = std::find(names.begin(), names.end(), settings().sampling); shown != names.end())
+        marked = int(shown - names.begin());
+    showDiscoverDrop(*row.box, std::string(kSamplerHelp), samplers->trueDatas, marked,
                      [weak, weakRow, samplers](int chosen) {
                          if (auto r = weakRow.lock())
                              r->setOpen(false);
@@ -381,12 +387,27 @@ void DiscoverAdvanced::sampling(OptionRow& row)
                              return;
                          samplers->indexSelect = chosen;
                          self->settings().sampling = samplers->trueDatas[size_t(chosen)];
-                         if (TextGradient* name = self->samplingName()) {
-                             name->setText(self->settings().sampling);
-                             name->refreshGradient();
-                         }
+                         if (auto* l = self->layout())
+                             l->samplerRow->setValue(self->settings().sampling);
                      },
                      *view());
+}
+
+void DiscoverAdvanced::revealRoomAbove(const OptionRow& row)
+{
+    // The list opens above the row: in a short window the row goes as low as the form
+    // allows, so the list has room for its entries instead of a sliver of them.
+    DiscoverAdvancedLayout* l = layout();
+    if (!l)
+        return;
+    ScrollView& form = *l->scrollV;
+    const double visibleBottom = form.bounds().maxY() - kRowRevealMargin;
+    const double rowBottom = row.convert(row.bounds(), &form).maxY();
+    if (rowBottom == visibleBottom)
+        return;
+    const Point offset = form.contentOffset();
+    form.setContentOffset(form.clampedOffset({offset.x, offset.y - (visibleBottom - rowBottom)}));
+    view()->layoutIfNeeded();
 }
 
 void DiscoverAdvanced::switchChanged()
@@ -427,12 +448,11 @@ void DiscoverAdvanced::collectionScrolled(UICollectionViewSpecial& list)
 
 void DiscoverAdvanced::updateImageSize()
 {
-    TextGradient* label = imageSize();
-    if (!label)
+    DiscoverAdvancedLayout* l = layout();
+    if (!l)
         return;
     const DiscoverValue::Value& value = settings();
-    label->setText(std::to_string(value.selectedWidth()) + "x" + std::to_string(value.selectedHeight()));
-    label->refreshGradient();
+    l->sizeRow->setValue(std::to_string(value.selectedWidth()) + "x" + std::to_string(value.selectedHeight()));
 }
 
 void DiscoverAdvanced::updateImageInput()

@@ -43,6 +43,8 @@ public:
     // Stops of the two sliders and the values at their left ends.
     static constexpr int kPromptStrengthStops = 21, kPromptStrengthMin = 0;
     static constexpr int kStepsStops = 31, kStepsMin = 20;
+    // Room kept under a row scrolled down for the list that opens above it.
+    static constexpr double kRowRevealMargin = 8;
 
     struct Shared {
         Model& model;
@@ -125,6 +127,8 @@ private:
     void openSlider(OptionRow& row, std::string_view help, int stops, int minimum, int64_t current);
     void presentPage(screens::ScreenId id);
     bool seedIsEditing() const;
+    // Scrolls the form so `row` sits at its visible bottom, leaving the most room above.
+    void revealRoomAbove(const OptionRow& row);
 
     Model& shared_;
     ResultRoute route_;

@@ -66,6 +66,14 @@ void OptionRow::setOpen(bool open)
     box->setSecondColor(paletteColor(open ? "Gradient_2" : "Stroke"));
 }
 
+void OptionRow::setValue(const std::string& text)
+{
+    valueLabel->setText(text);
+    setNeedsLayout();
+    layoutIfNeeded();
+    valueLabel->refreshGradient();
+}
+
 void OptionRow::layoutSubviews()
 {
     const Rect b = bounds();
@@ -76,7 +84,8 @@ void OptionRow::layoutSubviews()
     const double titleWidth = std::min(titleLabel->sizeThatFits({0, 0}).width, b.width() * 0.55);
     titleLabel->setFrame({kInset, 0, titleWidth, b.height()});
     const double valueLeft = kInset + titleWidth + 8;
-    valueLabel->setFrame({valueLeft, 0, std::max(0.0, valueRight - valueLeft), b.height()});
+    const double valueWidth = std::min(valueLabel->sizeThatFits({0, 0}).width, std::max(0.0, valueRight - valueLeft));
+    valueLabel->setFrame({valueRight - valueWidth, 0, valueWidth, b.height()});
     picture->setFrame({valueRight - kPicture, b.midY() - kPicture / 2, kPicture, kPicture});
 }
 

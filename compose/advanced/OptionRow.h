@@ -29,6 +29,8 @@ public:
 
     // The frame's colours: the accent gradient while open, "Stroke" otherwise.
     void setOpen(bool open);
+    // Shows `text` as the value; the gradient spans the text, however long.
+    void setValue(const std::string& text);
 
 protected:
     void layoutSubviews() override;

@@ -112,6 +112,9 @@ Result<Catalogue> Catalogue::parse(std::string_view bytes)
 {
     if (bytes.size() > MAX_FILE_SIZE)
         return Result<Catalogue>::failure("the data file is larger than " + std::to_string(MAX_FILE_SIZE) + " bytes");
+    // The parser takes a NUL for the end of the input, so "{...}\0anything" would pass.
+    if (const auto nul = bytes.find('\0'); nul != std::string_view::npos)
+        return Result<Catalogue>::failure("the data file contains a NUL byte at byte " + std::to_string(nul));
     CatalogueReader reader;
     const bool ok = nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &reader);
     if (!ok || !reader.complete())

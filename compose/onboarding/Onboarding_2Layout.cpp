@@ -53,18 +53,28 @@ void Onboarding_2Layout::layoutSubviews()
     const EdgeInsets safe = safeAreaInsets();
     const double width = std::max(0.0, b.size.width - 2 * kMargin);
 
-    title->setFrame({kMargin, safe.top + 48, width, title->sizeThatFits({width, 0}).height});
-    subtitle->setFrame({kMargin, title->frame().maxY() + 8, width, subtitle->sizeThatFits({width, 0}).height});
+    const double titleHeight = title->sizeThatFits({width, 0}).height;
+    const double subtitleHeight = subtitle->sizeThatFits({width, 0}).height;
 
-    // From the bottom up: Generate, then the panel, lifted together above the keyboard.
+    // From the bottom up: Generate, lifted above the keyboard.
     const double bottom = b.size.height - safe.bottom - kMargin - constraintBottom.value();
     generateB->setFrame({kMargin, bottom - PrimaryPill::kHeight, width, PrimaryPill::kHeight});
     const double textWidth = std::max(0.0, width - 2 * kPanelPadding);
     const double textHeight = promptBox->fitHeight(textWidth);
     const double panelHeight = kPanelPadding + textHeight + 8 + kDiceSide + 12;
-    // Never over the subtitle; the prompt box scrolls its text when it has less room.
-    const double panelTop = std::max(subtitle->frame().maxY() + 24, generateB->frame().minY() - 24 - panelHeight);
-    const double shown = std::max(kDiceSide + 2 * kPanelPadding, generateB->frame().minY() - 24 - panelTop);
+
+    // The title, its line and the prompt box sit together in the middle of the room above
+    // Generate (a desktop has no keyboard to fill it); with little room they start at the top.
+    const double roomTop = safe.top + 48;
+    const double roomBottom = generateB->frame().minY() - 24;
+    const double group = titleHeight + 8 + subtitleHeight + 24 + panelHeight;
+    const double groupTop = std::max(roomTop, roomTop + (roomBottom - roomTop - group) / 2);
+    title->setFrame({kMargin, groupTop, width, titleHeight});
+    subtitle->setFrame({kMargin, title->frame().maxY() + 8, width, subtitleHeight});
+
+    // Under the subtitle; the prompt box scrolls its text when it has less room.
+    const double panelTop = subtitle->frame().maxY() + 24;
+    const double shown = std::max(kDiceSide + 2 * kPanelPadding, roomBottom - panelTop);
     const double fitted = std::min(panelHeight, shown);
     panel->setFrame({kMargin, panelTop, width, fitted});
     searchAnimHandle->setFrame(panel->frame());

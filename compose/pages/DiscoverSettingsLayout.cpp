@@ -14,6 +14,15 @@ namespace {
 constexpr double kFooterHeight = 40;
 } // namespace
 
+#ifndef QUILLMERE_VERSION
+#error "the build passes QUILLMERE_VERSION to this file"
+#endif
+
+const char* DiscoverSettingsLayout::version()
+{
+    return QUILLMERE_VERSION;
+}
+
 SettingsRow::SettingsRow(std::string identifier, std::string_view iconName, std::string title)
 {
     setRestorationIdentifier(std::move(identifier));
@@ -57,7 +66,7 @@ DiscoverSettingsLayout::DiscoverSettingsLayout()
       followB(std::make_shared<SettingsRow>("followB", "Heart", "Follow us")),
       faqsB(std::make_shared<SettingsRow>("faqsB", "Question", "FAQ")),
       rows{shareB, feedbackB, followB, faqsB},
-      footer(page_style::label(std::string("Quillmere ") + kVersion, "Gelion-Medium", 12, "Gray50"))
+      footer(page_style::label(std::string("Quillmere ") + version(), "Gelion-Medium", 12, "Gray50"))
 {
     for (size_t i = 0; i < rows.size(); ++i) {
         content->addSubview(rows[i]);

@@ -30,7 +30,8 @@ protected:
 
 class DiscoverSettingsLayout : public DiscoverPopPageLayout {
 public:
-    static constexpr const char* kVersion = "0.1";
+    // The version the build was made from (the footer reads "Quillmere <version>").
+    static const char* version();
 
     DiscoverSettingsLayout();
 

@@ -1,10 +1,15 @@
 #include "platform/foundation/AtomicFile.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qm {
 
@@ -35,6 +40,46 @@ private:
     int fd_;
 };
 
+constexpr const char* kTempMarker = ".tmp-";
+
+std::string tempPrefix(const std::filesystem::path& path) { return "." + path.filename().string() + kTempMarker; }
+
+// Temp files of ours for `path` whose writer is gone: a writer killed between creating its
+// temp file and renaming it leaves one behind. Each names the writer's process
+// ("<pid>-XXXXXX"); names from before that carry no process and count as stale once old.
+void removeStaleTemps(const std::filesystem::path& dir, const std::filesystem::path& path)
+{
+    namespace fs = std::filesystem;
+    const std::string prefix = tempPrefix(path);
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (ec)
+        return;
+    std::vector<fs::path> stale;
+    for (const auto& entry : it) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string rest = name.substr(prefix.size());
+        const size_t dash = rest.find('-');
+        if (dash != std::string::npos && dash > 0 && rest.size() - dash - 1 == 6
+            && rest.find_first_not_of("0123456789") == dash) {
+            const long pid = std::strtol(rest.c_str(), nullptr, 10);
+            // Another thread of ours, or a live process, may be writing right now.
+            if (pid <= 0 || pid == long(::getpid()) || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+                continue;
+            stale.push_back(entry.path());
+        } else if (rest.size() == 6) {
+            struct stat st {};
+            if (::lstat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)
+                && ::time(nullptr) - st.st_mtime > kStaleTempSeconds)
+                stale.push_back(entry.path());
+        }
+    }
+    for (const auto& file : stale)
+        ::unlink(file.c_str());
+}
+
 } // namespace
 
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, mode_t mode)
@@ -47,7 +92,7 @@ Status writeFileAtomically(const std::filesystem::path& path, std::string_view b
     if (ec)
         return failure("cannot create folder", dir, ec.value());
 
-    std::string tmpl = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    std::string tmpl = (dir / (tempPrefix(path) + std::to_string(::getpid()) + "-XXXXXX")).string();
     int raw = ::mkstemp(tmpl.data());
     if (raw < 0)
         return failure("cannot create a temporary file in", dir, errno);
@@ -89,6 +134,7 @@ Status writeFileAtomically(const std::filesystem::path& path, std::string_view b
         return failure("cannot open folder", dir, errno);
     if (::fsync(dirFd.get()) != 0)
         return failure("cannot flush folder", dir, errno);
+    removeStaleTemps(dir, path);
     return success();
 }
 

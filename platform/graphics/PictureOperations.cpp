@@ -1,5 +1,6 @@
 #include "platform/graphics/PictureOperations.h"
 
+#include "platform/graphics/GaussianBlur.h"
 #include "platform/graphics/Palette.h"
 
 #include <algorithm>
@@ -112,7 +113,7 @@ SurfaceHandle newSurface(int w, int h)
 inline std::uint8_t* bytes(cairo_surface_t* s) { return cairo_image_surface_get_data(s); }
 inline int stride(cairo_surface_t* s) { return cairo_image_surface_get_stride(s); }
 
-// ---- blur -----------------------------------------------------------------------------
+// ---- resampling passes ----------------------------------------------------------------
 
 // Interleaved 4-channel 8-bit pixels, tightly packed.
 // Storage is left uninitialised: every pass writes all of it.
@@ -124,53 +125,6 @@ struct Plane {
     std::uint8_t* row(int y) { return px.get() + std::size_t(y) * std::size_t(w) * 4; }
     const std::uint8_t* row(int y) const { return px.get() + std::size_t(y) * std::size_t(w) * 4; }
 };
-
-// Widths of three box filters whose succession approximates a Gaussian of sigma.
-void boxesForGauss(double sigma, int radii[3])
-{
-    const int n = 3;
-    double wIdeal = std::sqrt(12.0 * sigma * sigma / n + 1.0);
-    int wl = int(std::floor(wIdeal));
-    if (wl % 2 == 0)
-        --wl;
-    int wu = wl + 2;
-    double mIdeal = (12.0 * sigma * sigma - n * wl * wl - 4.0 * n * wl - 3.0 * n) / (-4.0 * wl - 4.0);
-    int m = int(std::lround(mIdeal));
-    for (int i = 0; i < n; ++i)
-        radii[i] = ((i < m ? wl : wu) - 1) / 2;
-}
-
-// Running-sum box blur along columns of w x h pixels, edge rows repeated outward; a
-// whole row of sums at a time, which keeps memory access sequential and vectorises.
-// Strides in bytes.
-void boxBlurColumns(const std::uint8_t* src, std::size_t srcStride, int w, int h, std::uint8_t* dst, std::size_t dstStride,
-                    int r)
-{
-    const std::uint32_t inv = (1u << 24) / std::uint32_t(2 * r + 1);
-    const std::size_t n = std::size_t(w) * 4;
-    auto row = [&](int y) { return src + std::size_t(y) * srcStride; };
-    thread_local std::vector<std::uint32_t> sums;
-    sums.assign(n, 0);
-    std::uint32_t* sum = sums.data();
-    const std::uint8_t* first = row(0);
-    for (std::size_t i = 0; i < n; ++i)
-        sum[i] = std::uint32_t(r + 1) * first[i];
-    for (int k = 1; k <= r; ++k) {
-        const std::uint8_t* s = row(std::min(k, h - 1));
-        for (std::size_t i = 0; i < n; ++i)
-            sum[i] += s[i];
-    }
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* d = dst + std::size_t(y) * dstStride;
-        const std::uint8_t* add = row(std::min(y + r + 1, h - 1));
-        const std::uint8_t* sub = row(std::max(y - r, 0));
-        for (std::size_t i = 0; i < n; ++i) {
-            d[i] = std::uint8_t((sum[i] * inv + (1u << 23)) >> 24);
-            sum[i] += add[i];
-            sum[i] -= sub[i];
-        }
-    }
-}
 
 // Pixel (x, y) of the w x h source becomes (y, x) of the destination; blocked so both
 // sides stay in cache. Strides in bytes.
@@ -216,96 +170,6 @@ void resampleColumns(const std::uint8_t* src, std::size_t srcStride, int width, 
         for (std::size_t j = 0; j < n; ++j)
             d[j] = clampByte(acc[j]);
     }
-}
-
-// Three box passes each way from src into dst (which may be src). The column pass runs
-// across whole rows and vectorises; the row direction runs as columns of the transposed
-// pixels. Two scratch buffers per thread are kept between calls: the un-blur animation
-// blurs a new frame every 10 ms, and fresh pages would cost more than the blur.
-void gaussian(const std::uint8_t* src, std::size_t srcStride, int w, int h, double sigma, std::uint8_t* dst,
-              std::size_t dstStride)
-{
-    int radii[3];
-    boxesForGauss(sigma, radii);
-    const std::size_t bytesNeeded = std::size_t(w) * std::size_t(h) * 4;
-    thread_local std::vector<std::uint8_t> scratchA, scratchB;
-    if (scratchA.size() < bytesNeeded) {
-        scratchA.resize(bytesNeeded);
-        scratchB.resize(bytesNeeded);
-    }
-    std::uint8_t* bufs[2] = {scratchA.data(), scratchB.data()};
-    // Vertical passes on w x h rows.
-    const std::uint8_t* cur = src;
-    std::size_t curStride = srcStride;
-    int next = 0;
-    for (int r : radii)
-        if (r > 0) {
-            boxBlurColumns(cur, curStride, w, h, bufs[next], std::size_t(w) * 4, r);
-            cur = bufs[next];
-            curStride = std::size_t(w) * 4;
-            next ^= 1;
-        }
-    // Horizontal passes on the transposed h x w rows.
-    transposePixels(cur, curStride, w, h, bufs[next], std::size_t(h) * 4);
-    cur = bufs[next];
-    next ^= 1;
-    for (int r : radii)
-        if (r > 0) {
-            boxBlurColumns(cur, std::size_t(h) * 4, h, w, bufs[next], std::size_t(h) * 4, r);
-            cur = bufs[next];
-            next ^= 1;
-        }
-    transposePixels(cur, std::size_t(h) * 4, h, w, dst, dstStride);
-}
-
-// f x f block averages (partial blocks at the far edges average what they have).
-Plane downsample(cairo_surface_t* s, int f)
-{
-    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-    Plane out((w + f - 1) / f, (h + f - 1) / f);
-    std::vector<std::uint32_t> acc(std::size_t(out.w) * 4);
-    for (int by = 0; by < out.h; ++by) {
-        std::fill(acc.begin(), acc.end(), 0u);
-        int y0 = by * f, y1 = std::min(h, y0 + f);
-        for (int y = y0; y < y1; ++y) {
-            const std::uint8_t* src = bytes(s) + std::ptrdiff_t(y) * stride(s);
-            std::uint32_t* a = acc.data();
-            for (int bx = 0; bx < out.w; ++bx, a += 4) {
-                const std::uint8_t* p = src + std::ptrdiff_t(bx) * f * 4;
-                int n = std::min(f, w - bx * f);
-                std::uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-                for (int i = 0; i < n; ++i, p += 4)
-                    s0 += p[0], s1 += p[1], s2 += p[2], s3 += p[3];
-                a[0] += s0, a[1] += s1, a[2] += s2, a[3] += s3;
-            }
-        }
-        std::uint8_t* d = out.row(by);
-        for (int bx = 0; bx < out.w; ++bx) {
-            std::uint32_t count = std::uint32_t((std::min(w, (bx + 1) * f) - bx * f) * (y1 - y0));
-            // Sums stay below 2^16 (at most 256 pixels of 255), so a 16.16 reciprocal is exact enough.
-            std::uint32_t inv = (65536u + count / 2) / count;
-            for (int c = 0; c < 4; ++c)
-                d[bx * 4 + c] = std::uint8_t(std::min(255u, (acc[std::size_t(bx) * 4 + std::size_t(c)] * inv + 32768u) >> 16));
-        }
-    }
-    return out;
-}
-
-// Bilinear enlargement of a block-averaged plane back onto the w x h surface: block i
-// covers output pixels [i f, (i + 1) f). Pixman's bilinear scaler does this well and fast.
-void upsampleInto(Plane& p, int f, cairo_surface_t* out)
-{
-    cairo_surface_t* small = cairo_image_surface_create_for_data(p.px.get(), CAIRO_FORMAT_ARGB32, p.w, p.h, p.w * 4);
-    cairo_t* cr = cairo_create(out);
-    cairo_scale(cr, f, f);
-    cairo_set_source_surface(cr, small, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(small);
-    cairo_surface_flush(out);
 }
 
 // Clears what lies outside the rounded rectangle (0, 0, size) of radius r, in points;
@@ -417,28 +281,7 @@ std::optional<Picture> blurImage(const Picture& picture, double radius)
     SurfaceHandle out = newSurface(w, h);
     if (!out)
         return std::nullopt;
-    if (sigma < 0.5) {
-        for (int y = 0; y < h; ++y)
-            std::memcpy(bytes(out.get()) + std::ptrdiff_t(y) * stride(out.get()), bytes(src) + std::ptrdiff_t(y) * stride(src),
-                        std::size_t(w) * 4);
-    } else {
-        // Large blurs run on a reduced copy: the result holds no detail finer than sigma,
-        // so blurring at 1/f and enlarging again loses nothing visible and costs ~1/f^2.
-        // The block average and the bilinear enlargement blur a little themselves
-        // (variance about f^2/12 + f^2/6); the small blur leaves that share out.
-        int f = 1;
-        while (f < 16 && sigma / (2 * f) >= 2.0)
-            f *= 2;
-        if (f == 1) {
-            gaussian(bytes(src), std::size_t(stride(src)), w, h, sigma, bytes(out.get()), std::size_t(stride(out.get())));
-        } else {
-            Plane small = downsample(src, f);
-            double rest = std::sqrt(std::max(0.25, sigma * sigma - f * f / 4.0)) / f;
-            gaussian(small.px.get(), std::size_t(small.w) * 4, small.w, small.h, rest, small.px.get(),
-                     std::size_t(small.w) * 4);
-            upsampleInto(small, f, out.get());
-        }
-    }
+    gaussianBlurPixels(bytes(src), std::size_t(stride(src)), w, h, sigma, bytes(out.get()), std::size_t(stride(out.get())));
     clearOutsideRoundedRect(out.get(), picture.size(), picture.scale(), cornerRadiusFor(picture.size(), 8, false));
     return Picture::fromSurface(out.get(), picture.scale(), picture.size());
 }

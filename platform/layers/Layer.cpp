@@ -2,6 +2,7 @@
 
 #include "platform/animation/AnimationContext.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/layers/LayerExtent.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -55,15 +56,63 @@ Layer::~Layer()
         mask_->maskOwner_ = nullptr;
 }
 
+namespace {
+// Main thread only, like the layers themselves.
+uint64_t changeCount = 0;
+} // namespace
+
+uint64_t Layer::changeStamp() { return changeCount; }
+
 void Layer::changed(bool placementOnly)
 {
     version_++;
     if (!placementOnly)
         contentVersion_++;
+    const uint64_t stamp = ++changeCount;
+    ownChange_ = treeChange_ = stamp;
     for (Layer* l = superlayer_ ? superlayer_ : maskOwner_; l; l = l->superlayer_ ? l->superlayer_ : l->maskOwner_) {
         l->version_++;
         l->contentVersion_++;
+        l->treeChange_ = stamp;
     }
+}
+
+bool Layer::changedVisiblySince(const Layer& root, const Rect& area, uint64_t since, uint64_t frame)
+{
+    return root.changedVisibly(AffineTransform{}, area, since, frame, true);
+}
+
+// Walks only the branches that changed, placing each layer as the renderer would.
+bool Layer::changedVisibly(const AffineTransform& toRoot, Rect clip, uint64_t since, uint64_t frame, bool isRoot) const
+{
+    if (treeChange_ <= since)
+        return false;
+    const LayerProps p = presentation();
+    const bool ownChanged = ownChange_ > since;
+    // Drawn by that frame, or by a renderer since (then it may be on screen as well).
+    const bool drawnInFrame = frame != 0 && drawnStamp >= frame;
+    if (ownChanged && drawnInFrame)
+        return true;
+    // Nothing beneath a layer that is not shown now was drawn in that frame either, or
+    // this layer's own change (caught above) would have hidden it.
+    if (p.hidden || p.opacity <= 0.001)
+        return false;
+    const AffineTransform t = isRoot ? toRoot : p.toSuperlayer().concat(toRoot);
+    int budget = 64;
+    const Rect extent = visualExtent(*this, p, budget);
+    const Rect shown = budget < 0 ? clip : t.apply(extent).intersection(clip);
+    if (shown.isEmpty())
+        return false;
+    if (ownChanged)
+        return true;
+    if (mask_ && mask_->treeChange_ > since)
+        return true;
+    if (p.masksToBounds)
+        clip = clip.intersection(t.apply(p.bounds));
+    for (const auto& sub : sublayers_)
+        if (sub->changedVisibly(t, clip, since, frame, false))
+            return true;
+    return false;
 }
 
 namespace {
@@ -354,6 +403,47 @@ bool Layer::anyAnimationMoving()
         for (auto& r : l->running_)
             if (r.animation->isMoving(now - r.start))
                 return true;
+    return false;
+}
+
+bool Layer::anyAnimationMovingWithin(const Layer& root, const Rect& area)
+{
+    const double now = RunLoop::main().now();
+    for (const Layer* animated : animatedLayers()) {
+        bool moving = false;
+        for (auto& r : animated->running_)
+            moving = moving || r.animation->isMoving(now - r.start);
+        if (!moving)
+            continue;
+        // A mask shows only through the layer it masks.
+        const Layer* l = animated;
+        while (!l->superlayer_ && l->maskOwner_)
+            l = l->maskOwner_;
+        LayerProps p = l->presentation();
+        int budget = 64;
+        Rect extent = visualExtent(*l, p, budget);
+        if (budget < 0) // too big to measure: anywhere its ancestors let it paint
+            extent = Rect{-1e9, -1e9, 2e9, 2e9};
+        for (;;) {
+            if (p.hidden || p.opacity <= 0.001)
+                break;
+            if (p.masksToBounds)
+                extent = extent.intersection(p.bounds);
+            if (extent.isEmpty())
+                break;
+            if (l == &root) {
+                if (extent.intersects(area))
+                    return true;
+                break;
+            }
+            const Layer* parent = l->superlayer_ ? l->superlayer_ : l->maskOwner_;
+            if (!parent)
+                break; // not in root's tree
+            extent = p.toSuperlayer().apply(extent);
+            l = parent;
+            p = l->presentation();
+        }
+    }
     return false;
 }
 

@@ -130,12 +130,28 @@ public:
     // Whether any layer still has a moving animation (frames are needed), and how many
     // layers carry animations at all.
     static bool anyAnimationMoving();
+    // Whether a moving animation changes what `root` shows inside `area` (root's bounds
+    // space) now: its layer (or, for a mask, the layer it masks) hangs in root's tree,
+    // nothing on the way up hides it, and where it paints still overlaps the area after
+    // every clip on the way up. Animations elsewhere move nothing anyone sees.
+    static bool anyAnimationMovingWithin(const Layer& root, const Rect& area);
 
-    // Private to the renderer: what it keeps between frames for this layer.
+    // Every change of any layer advances this count; a window remembers where it stood at
+    // its last frame.
+    static uint64_t changeStamp();
+    // Whether a change since `since` (a changeStamp) alters what `root` shows inside `area`
+    // (root's bounds space): a layer that changed is seen there now, or was drawn in the
+    // frame stamped `frame` (Renderer::frameStamp) and so may have left or vanished.
+    // Changes off-screen, under hidden layers or clipped away do not count.
+    static bool changedVisiblySince(const Layer& root, const Rect& area, uint64_t since, uint64_t frame);
+
+    // Private to the renderer: what it keeps between frames for this layer, and the stamp
+    // of the last frame that drew it.
     struct RenderCache {
         virtual ~RenderCache() = default;
     };
     mutable std::unique_ptr<RenderCache> renderCache;
+    mutable uint64_t drawnStamp = 0;
 
 protected:
     LayerProps props_;
@@ -153,6 +169,7 @@ private:
     void attach(std::shared_ptr<Layer> layer);
     void detach(const Layer* layer);
     void finishAnimation(uint64_t id);
+    bool changedVisibly(const AffineTransform& toRoot, Rect clip, uint64_t since, uint64_t frame, bool isRoot) const;
     void stopAnimation(std::vector<Running>::iterator it, bool finished);
     void track();
 
@@ -166,6 +183,9 @@ private:
     uint64_t nextAnimationId_ = 1;
     uint64_t version_ = 1;
     uint64_t contentVersion_ = 1;
+    // changeStamp() at this layer's own last change, and at the last change beneath it.
+    uint64_t ownChange_ = 0;
+    uint64_t treeChange_ = 0;
     bool implicitAnimations_ = false;
 };
 

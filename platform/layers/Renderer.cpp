@@ -1,6 +1,7 @@
 #include "platform/layers/Renderer.h"
 
 #include "platform/layers/CornerPath.h"
+#include "platform/layers/LayerExtent.h"
 
 #include <cairo.h>
 
@@ -139,40 +140,6 @@ void boxBlurLine(const uint8_t* src, uint8_t* dst, int count, int stride, int ra
     }
 }
 
-// What a layer alone may paint, in its bounds space: bounds, border, shadow, path.
-Rect ownExtent(const Layer& layer, const LayerProps& p)
-{
-    Rect extent = p.bounds;
-    if (p.shadowOpacity > 0 && p.shadowColor.a > 0) {
-        Rect shadowRect = p.shadowPath ? p.shadowPath->bounds() : p.bounds;
-        double pad = 3 * p.shadowRadius + 1;
-        extent = extent.united(shadowRect.offsetBy(p.shadowOffset.width, p.shadowOffset.height).insetBy(-pad, -pad));
-    }
-    if (layer.hasContent() && p.path)
-        extent = extent.united(p.path->bounds().insetBy(-p.lineWidth - 1, -p.lineWidth - 1));
-    return extent;
-}
-
-// The layer and everything beneath it; `budget` counts down per sublayer measured and
-// goes negative when the subtree is too big to be worth measuring.
-Rect visualExtent(const Layer& layer, const LayerProps& p, int& budget)
-{
-    Rect extent = ownExtent(layer, p);
-    if (p.masksToBounds || layer.sublayers().empty())
-        return extent;
-    for (auto& sub : layer.sublayers()) {
-        if (--budget < 0)
-            return extent;
-        LayerProps sp = sub->presentation();
-        if (sp.hidden)
-            continue;
-        extent = extent.united(sp.toSuperlayer().apply(visualExtent(*sub, sp, budget)));
-        if (budget < 0)
-            return extent;
-    }
-    return extent;
-}
-
 } // namespace
 
 void blurAlphaSurface(cairo_surface_t* surface, double sigma)
@@ -194,9 +161,23 @@ void blurAlphaSurface(cairo_surface_t* surface, double sigma)
     cairo_surface_mark_dirty(surface);
 }
 
-void Renderer::render(const Layer& root, cairo_t* cr) { drawLayer(cr, root, true); }
+void Renderer::begin()
+{
+    static uint64_t lastStamp = 0; // main thread only, like the layers
+    frameStamp_ = ++lastStamp;
+}
 
-void Renderer::renderContents(const Layer& layer, cairo_t* cr) { drawLayer(cr, layer, false); }
+void Renderer::render(const Layer& root, cairo_t* cr)
+{
+    begin();
+    drawLayer(cr, root, true);
+}
+
+void Renderer::renderContents(const Layer& layer, cairo_t* cr)
+{
+    begin();
+    drawLayer(cr, layer, false);
+}
 
 cairo_surface_t* Renderer::renderToSurface(const Layer& layer, double scale)
 {
@@ -207,6 +188,7 @@ cairo_surface_t* Renderer::renderToSurface(const Layer& layer, double scale)
     cairo_t* cr = cairo_create(s);
     cairo_scale(cr, scale, scale);
     cairo_translate(cr, -p.bounds.x(), -p.bounds.y());
+    begin();
     drawLayer(cr, layer, false);
     cairo_destroy(cr);
     cairo_surface_flush(s);
@@ -243,6 +225,7 @@ void Renderer::drawLayer(cairo_t* cr, const Layer& layer, bool applyOwnTransform
         return;
     }
     stats_.layersDrawn++;
+    layer.drawnStamp = frameStamp_;
 
     const bool group = p.opacity < 0.999 || layer.mask();
     if (group) {

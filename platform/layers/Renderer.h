@@ -39,16 +39,21 @@ public:
 
     const Stats& stats() const { return stats_; }
     void resetStats() { stats_ = {}; }
+    // The stamp the last drawing by this renderer left on every layer it drew (culled
+    // layers keep older ones). Stamps rise across all renderers.
+    uint64_t frameStamp() const { return frameStamp_; }
 
 private:
     void drawLayer(cairo_t* cr, const Layer& layer, bool applyOwnTransform);
     void drawBody(cairo_t* cr, const Layer& layer, const LayerProps& p);
     void drawShadow(cairo_t* cr, const Layer& layer, const LayerProps& p);
     void drawOwnContent(cairo_t* cr, const Layer& layer, const LayerProps& p);
+    void begin();
     // Draws the contents picture from a copy resampled to the device pixels of `dst`;
     // false when it must be drawn directly.
     bool drawScaledCopy(cairo_t* cr, const Layer& layer, const Picture& picture, const Rect& dst);
     Stats stats_;
+    uint64_t frameStamp_ = 0;
 };
 
 // Box-blurs an A8 surface three times in place, close to a Gaussian of `sigma` pixels.

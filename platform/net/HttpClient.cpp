@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -46,6 +47,9 @@ struct Transfer {
     std::string body;
     size_t maxBody = 0;
     bool tooLarge = false;
+    // Whether the blank line ending the (last) answer's head has arrived: libcurl takes a
+    // connection closed inside the head for a whole answer.
+    bool headEnded = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     Transfer() = default;
@@ -73,6 +77,17 @@ struct Transfer {
         return n;
     }
 
+    static size_t onHeaderLine(char* data, size_t size, size_t count, void* user)
+    {
+        auto* self = static_cast<Transfer*>(user);
+        const std::string_view line(data, size * count);
+        if (line.rfind("HTTP/", 0) == 0)
+            self->headEnded = false; // a new head (after a 1xx or a redirect)
+        else if (line == "\r\n" || line == "\n")
+            self->headEnded = true;
+        return size * count;
+    }
+
     HttpResponse result(CURLcode code)
     {
         if (tooLarge || code == CURLE_FILESIZE_EXCEEDED)
@@ -92,6 +107,8 @@ struct Transfer {
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         if (status <= 0)
             return failure(HttpErrorKind::Transport, "no HTTP answer");
+        if (!headEnded)
+            return failure(HttpErrorKind::Transport, "the connection closed inside the answer's head");
         return HttpResponse{int(status), std::move(body), std::nullopt};
     }
 
@@ -122,6 +139,8 @@ Result<std::unique_ptr<Transfer>> makeTransfer(HttpRequest& request, const Check
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(std::min<size_t>(t->maxBody, size_t(std::numeric_limits<curl_off_t>::max()))));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onData);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeaderLine);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Quillmere/1.0");
     if (url.loopback)

@@ -56,6 +56,11 @@ Result<CheckedUrl> checkRequestUrl(std::string_view url)
 {
     if (url.empty())
         return httpError(HttpErrorKind::InvalidUrl, "empty URL");
+    // The parser reads a C string: a NUL would cut off what follows, so the address
+    // checked would not be the one stored. No control byte or space belongs in a URL.
+    for (const char c : url)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f)
+            return httpError(HttpErrorKind::InvalidUrl, "URL contains a control character or a space");
     std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
     if (!parsed)
         return httpError(HttpErrorKind::InvalidUrl, "cannot parse URL");

@@ -85,8 +85,22 @@ void Window::prepareFrame()
 
 bool Window::needsRender() const
 {
-    return layer().version() != renderedVersion_ || Layer::anyAnimationMoving() || renderedMoving_;
+    if (renderedMoving_ || visibleAnimationMoving())
+        return true;
+    if (layer().version() == renderedVersion_)
+        return false;
+    return Layer::changedVisiblySince(layer(), bounds(), renderedChanges_, renderedFrame_);
 }
+
+void Window::skipUnseenChanges()
+{
+    if (needsRender())
+        return;
+    renderedVersion_ = layer().version();
+    renderedChanges_ = Layer::changeStamp();
+}
+
+bool Window::visibleAnimationMoving() const { return Layer::anyAnimationMovingWithin(layer(), bounds()); }
 
 void Window::render(cairo_t* cr)
 {
@@ -96,8 +110,11 @@ void Window::render(cairo_t* cr)
     renderer_.render(layer(), cr);
     cairo_restore(cr);
     renderedVersion_ = layer().version();
-    // One more frame after the last animation ends shows its final state.
-    renderedMoving_ = Layer::anyAnimationMoving();
+    renderedChanges_ = Layer::changeStamp();
+    renderedFrame_ = renderer_.frameStamp();
+    // One more frame after the last visible movement shows where it ended (or that it
+    // left the window).
+    renderedMoving_ = visibleAnimationMoving();
     frames_++;
 }
 

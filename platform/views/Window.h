@@ -40,9 +40,15 @@ public:
 
     // Lays out what needs it and runs first drawings, until nothing more changes.
     void prepareFrame();
-    // Whether a render would show something new: a change since the last render, or a
-    // moving animation.
+    // Whether a render would show something new: a change since the last render that the
+    // window shows (or showed then), or a moving animation where the window shows it.
     bool needsRender() const;
+    // When nothing new would show, takes the changes since the last render as seen, so
+    // the next look starts from here.
+    void skipUnseenChanges();
+    // Whether an animation is moving something inside the window now (animations of
+    // views off-screen, hidden or clipped away do not count).
+    bool visibleAnimationMoving() const;
     // Draws the whole window into `cr` (whose matrix maps window points to pixels when
     // scaled by `scale()`), clearing it to black first. Counts the frame.
     void render(cairo_t* cr);
@@ -62,6 +68,8 @@ private:
     Renderer renderer_;
     uint64_t frames_ = 0;
     uint64_t renderedVersion_ = 0;
+    uint64_t renderedChanges_ = 0; // Layer::changeStamp() at the last render
+    uint64_t renderedFrame_ = 0;   // its Renderer::frameStamp()
     bool renderedMoving_ = false;
 };
 

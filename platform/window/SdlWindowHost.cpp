@@ -7,12 +7,47 @@
 #include <SDL.h>
 #include <cairo.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
 
 namespace qm {
 
 namespace {
 
+// Wakes of the main loop for video drivers that cannot wait for events: SDL polls them
+// every millisecond inside SDL_WaitEventTimeout, which alone costs a few percent of a
+// core. Those drivers deliver no outside events, so waiting for our own wakes is enough.
+struct WakeSignal {
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool pending = false;
+
+    void wait(double seconds)
+    {
+        std::unique_lock lock(mutex);
+        woken.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return pending; });
+        pending = false;
+    }
+    void wake()
+    {
+        {
+            std::lock_guard lock(mutex);
+            pending = true;
+        }
+        woken.notify_one();
+    }
+};
+
+bool driverDeliversNoEvents()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
 
 const char* keyName(SDL_Keycode k, uint16_t mod)
 {
@@ -70,15 +105,21 @@ SdlWindowHost::SdlWindowHost(SDL_Window* window, SDL_Renderer* renderer, Size si
     SystemServices::shared().setPasteboard(std::make_shared<SdlPasteboard>());
     SDL_StartTextInput();
     uint32_t wake = wakeEvent_;
+    auto signal = driverDeliversNoEvents() ? std::make_shared<WakeSignal>() : nullptr;
     RunLoop::main().setWaitHooks(
-        [](double seconds) {
-            int ms = seconds > 3600 ? 3600 * 1000 : int(std::ceil(seconds * 1000));
-            SDL_WaitEventTimeout(nullptr, ms);
+        [signal](double seconds) {
+            seconds = std::min(seconds, 3600.0);
+            if (signal)
+                signal->wait(seconds);
+            else
+                SDL_WaitEventTimeout(nullptr, int(std::ceil(seconds * 1000)));
         },
-        [wake] {
+        [wake, signal] {
             SDL_Event e{};
             e.type = wake;
             SDL_PushEvent(&e); // safe from any thread
+            if (signal)
+                signal->wake();
         });
 }
 

@@ -51,8 +51,10 @@ cairo_surface_t* WindowHost::surface()
 bool WindowHost::drawIfNeeded()
 {
     window_->prepareFrame();
-    if (!window_->needsRender())
+    if (!window_->needsRender()) {
+        window_->skipUnseenChanges();
         return false;
+    }
     cairo_surface_t* s = surface();
     cairo_t* cr = cairo_create(s);
     cairo_scale(cr, window_->scale(), window_->scale());

@@ -554,6 +554,7 @@ TEST(Discovery, AnswersBecomeHostsOnlyWhenTheyAreUsableAddresses)
         {"http in the middle, no address", ok(200, "see http docs"), "https://"},
         {"plain http to another machine", ok(200, "http://gen.example.com"), "https://"},
         {"trailing line break is not trimmed", ok(200, "https://gen.example.com\n"), "https://"},
+        {"a NUL inside the host", ok(200, std::string("g\0\0\0\x0bxamse", 10)), "https://"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

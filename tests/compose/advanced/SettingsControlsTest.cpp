@@ -120,6 +120,37 @@ TEST_F(AdvancedTest, TheSamplerListSetsTheSamplerOrLeavesItWhenClosedWithoutACho
     EXPECT_EQ(value().sampling, "ddim");
 }
 
+// After a result's settings were applied the sampler name can differ from the list's
+// selection; the list checks the sampler the row shows.
+TEST_F(AdvancedTest, TheSamplerListChecksTheSamplerShown)
+{
+    struct Case {
+        const char* sampling;
+        int indexSelect;
+        int checked;
+    };
+    for (const Case& c : {Case{"ddim", 0, 2}, Case{"euler_a", 1, 1}, Case{"unknown_sampler", 1, 1}}) {
+        SCOPED_TRACE(c.sampling);
+        value().sampling = c.sampling;
+        model->discover->samplings->indexSelect = c.indexSelect;
+        openPushed();
+        EXPECT_EQ(screen->samplingName()->text(), c.sampling);
+        tapView(*layout().samplerRow);
+        settle(0.3);
+        std::shared_ptr<DiscoverDrop> drop;
+        for (const auto& child : screen->view()->subviews())
+            if (auto d = std::dynamic_pointer_cast<DiscoverDrop>(child))
+                drop = d;
+        ASSERT_TRUE(drop);
+        EXPECT_EQ(drop->previousSelect, c.checked);
+        tapView(*layout().titleLabel);
+        settle(0.5);
+        // Closing without a choice leaves both as they were.
+        EXPECT_EQ(value().sampling, c.sampling);
+        EXPECT_EQ(model->discover->samplings->indexSelect, c.indexSelect);
+    }
+}
+
 TEST_F(AdvancedTest, TheSeedFieldTakesDigitsAndPastesOnlyWholeNumbers)
 {
     openPushed();

@@ -62,6 +62,7 @@ TEST(Catalogue, AnyWrongShapeGivesTheWholeCatalogueUp)
         {"two objects", R"({} {})"},
         {"invalid UTF-8 in a string", "{\"samplings\": [\"k_\xff\"]}"},
         {"comments", "{\"samplings\": [] /* no */}"},
+        {"a NUL, then garbage, after the object", std::string("{\"samplings\": []}\0garbage", 25)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

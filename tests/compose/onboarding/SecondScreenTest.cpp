@@ -132,10 +132,20 @@ TEST_F(SecondScreenTest, ThePromptAreaRidesAboveTheKeyboard)
     Keyboard::shared().setHeight(300);
     open();
     const double restingTop = layout().generateB->frame().minY();
+    // With the keyboard down the title and the box share the middle of the room above
+    // Generate, instead of leaving a hole between them.
+    const double above = layout().title->frame().minY() - (layout().safeAreaInsets().top + 48);
+    const double below = restingTop - 24 - layout().panel->frame().maxY();
+    EXPECT_GT(above, 100);
+    EXPECT_NEAR(above, below, 1);
+    EXPECT_NEAR(layout().panel->frame().minY(), layout().subtitle->frame().maxY() + 24, 1e-9);
+
     tapView(*layout().promptBox->input);
     EXPECT_DOUBLE_EQ(screen->constraintBottom()->target(), 320);
     settle(Onboarding_2::kKeyboardDuration);
     EXPECT_NEAR(layout().generateB->frame().minY(), restingTop - 320, 1e-9);
+    EXPECT_LE(layout().panel->frame().maxY(), layout().generateB->frame().minY() - 24 + 1e-9) << "the box stays above the keyboard";
+    EXPECT_GE(layout().title->frame().minY(), layout().safeAreaInsets().top + 48 - 1e-9);
     EXPECT_EQ(toolBarOf(*screen->view()), nullptr) << "no keyboard bar on this screen";
 
     endEditing(*screen->view());

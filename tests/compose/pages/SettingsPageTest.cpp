@@ -75,7 +75,8 @@ TEST_F(SettingsPageTest, RowsAre56HighWithTheirIdentifiers)
         EXPECT_EQ(layout().rows[i]->restorationIdentifier(), ids[i]);
         EXPECT_DOUBLE_EQ(layout().rows[i]->frame().size.height, SettingsRow::kHeight);
     }
-    EXPECT_NE(layout().footer->text().find("Quillmere"), std::string::npos);
+    // The footer carries the version the project declares, not one written into the page.
+    EXPECT_EQ(layout().footer->text(), std::string("Quillmere ") + QUILLMERE_PROJECT_VERSION);
 }
 
 TEST_F(SettingsPageTest, ShareFeedbackAndFollowReachTheirServices)

@@ -1,10 +1,13 @@
 #include "platform/graphics/Palette.h"
 #include "platform/graphics/PictureOperations.h"
+#include "tests/support/PhotoFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 
 namespace qm {
@@ -251,6 +254,52 @@ TEST(BlurImage, StepEdgeBecomesAGaussianRampWithClampedBorders)
         EXPECT_EQ(out->pixel(w - 1, h / 2), rgb(255, 255, 255));
         EXPECT_EQ(out->pixel(w / 2 + 3 * int(sigma) + 20, 0), rgb(255, 255, 255));
         EXPECT_EQ(out->pixel(0, 0).a, 0); // rounded corner
+    }
+}
+
+// Peak signal-to-noise ratio of the colour channels of `out` against `ref` (both 4 bytes
+// per pixel), leaving out the 8 x 8 corners that blurImage rounds off.
+double psnrOutsideCorners(const Picture& out, const cv::Mat& ref)
+{
+    cairo_surface_t* s = out.bitmap();
+    const int w = ref.cols, h = ref.rows;
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    double squares = 0;
+    std::size_t count = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if ((x < 8 || x >= w - 8) && (y < 8 || y >= h - 8))
+                continue;
+            std::uint32_t a, b;
+            std::memcpy(&a, data + y * stride + x * 4, 4);
+            std::memcpy(&b, ref.ptr(y) + x * 4, 4);
+            for (int shift : {0, 8, 16}) {
+                double d = double((a >> shift) & 0xFF) - double((b >> shift) & 0xFF);
+                squares += d * d;
+            }
+            count += 3;
+        }
+    const double mse = squares / double(count);
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+TEST(BlurImage, MatchesOpenCvsGaussianOnAPhotoWithin40dB)
+{
+    // Radii at and around each step from full size to the reduced copies, on a square and
+    // on an odd-sized picture (blocks cut short at the far edges).
+    for (auto [w, h] : {std::pair{1024, 1024}, std::pair{601, 397}}) {
+        Picture photo = test::photoLikePicture(w, h);
+        cairo_surface_t* s = photo.bitmap();
+        cv::Mat src(h, w, CV_8UC4, cairo_image_surface_get_data(s), std::size_t(cairo_image_surface_get_stride(s)));
+        for (double sigma : {0.5, 1.0, 1.49, 1.5, 2.0, 3.99, 4.0, 7.99, 8.0, 15.99, 16.0, 30.0}) {
+            SCOPED_TRACE(::testing::Message() << w << "x" << h << " sigma " << sigma);
+            cv::Mat ref;
+            cv::GaussianBlur(src, ref, cv::Size(0, 0), sigma, sigma, cv::BORDER_REPLICATE);
+            auto out = blurImage(photo, sigma);
+            ASSERT_TRUE(out);
+            EXPECT_GE(psnrOutsideCorners(*out, ref), 40.0);
+        }
     }
 }
 

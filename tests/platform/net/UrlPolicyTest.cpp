@@ -52,5 +52,18 @@ TEST(UrlPolicy, AllowsHttpsEverywhereAndHttpOnlyOnLoopback)
     }
 }
 
+TEST(UrlPolicy, ControlBytesAndSpacesAreRefusedNotCutOff)
+{
+    for (const std::string url : {std::string("https://gen.example.com\0.other.example", 38),
+                                  std::string("https://g\0\0\0\x0bxamse", 18), std::string("https://gen.example.com/a\0b", 27),
+                                  std::string("https://gen.example.com/\r\nHost: x"), std::string("https://gen.example.com\t"),
+                                  std::string("https://gen.example.com/\x7f"), std::string("https://gen.example.com/a b")}) {
+        auto r = checkRequestUrl(url);
+        EXPECT_FALSE(r.ok()) << testing::PrintToString(url);
+        if (!r.ok())
+            EXPECT_TRUE(isHttpError(r.error(), HttpErrorKind::InvalidUrl)) << r.error().message;
+    }
+}
+
 } // namespace
 } // namespace qm

@@ -102,10 +102,13 @@ TEST_F(ProcessLauncherTest, AGrandchildHoldingTheOutputDoesNotDelayTheAnswer)
 {
     // Like xdg-open starting a browser that inherits stdout: the helper's exit ends the
     // watch. The timeout would turn a hang into a failure here.
-    // The grandchild leads a process group of its own and is named before "started", so
-    // the test ends it and everything it started instead of leaving it behind.
+    // The grandchild leads a process group of its own and names it (from inside, so the
+    // group exists by then) before "started", so the test ends it and everything it
+    // started instead of leaving it behind. The fake tools' PATH holds only the fakes.
     const auto groupFile = tools.work() / "grandchild";
-    tools.install("spawner", "setsid sleep 3 & echo $! > '" + groupFile.string() + "'; echo started");
+    const std::string file = "'" + groupFile.string() + "'";
+    tools.install("spawner", "PATH=/usr/bin:/bin; setsid sh -c 'echo $$ > \"$1\"; exec sleep 3' sh " + file
+                                 + " & while [ ! -s " + file + " ]; do :; done; echo started");
     auto outcome = run({"spawner", {}, 4096, 2.5});
     const pid_t group = pid_t(std::atoi(readFile(groupFile).c_str()));
     ASSERT_GT(group, 1);
