@@ -2,6 +2,9 @@
 // and 1000 entries (the cost should stay about flat, since stored pictures are not encoded
 // again), loading 1000 entries (time and memory growth: pictures stay undecoded), and
 // handing the loaded 1000 out again as start-up does.
+// Baselines for the same run, since the machines are shared and noisy: keeping one result
+// in an empty history (one picture encoded, one small durable write) for the saves, and
+// reading the 1000 stored pictures' headers for the loads.
 
 #include "library/store/HistoryStore.h"
 
@@ -11,6 +14,7 @@
 
 #include <filesystem>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -78,7 +82,7 @@ void BM_SaveAfterKeepingOne(benchmark::State& state)
         store.saveHistory(history);
     }
 }
-BENCHMARK(BM_SaveAfterKeepingOne)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAfterKeepingOne)->Arg(0)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_Load1000(benchmark::State& state)
 {
@@ -88,15 +92,58 @@ void BM_Load1000(benchmark::State& state)
     storedHistory(store, 1000);
     double held = 0;
     for (auto _ : state) {
+        // Reading the heap's figures walks the heap: not part of the load.
+        state.PauseTiming();
         double before = heapInUse();
+        state.ResumeTiming();
         auto history = store.loadHistory();
+        state.PauseTiming();
         held = std::max(held, heapInUse() - before);
+        state.ResumeTiming();
         benchmark::DoNotOptimize(history);
     }
     // What the loaded history keeps in memory (pictures stay undecoded until shown).
     state.counters["heap_held_KiB"] = held / 1024;
 }
 BENCHMARK(BM_Load1000)->Unit(benchmark::kMillisecond);
+
+// Start-up's whole read: the defaults file parsed, then the history loaded.
+void BM_ColdLoad1000(benchmark::State& state)
+{
+    Scratch scratch;
+    {
+        qm::UserDefaults defaults(scratch.path / "defaults.json");
+        qm::HistoryStore store(scratch.path / "ArtImages", defaults);
+        storedHistory(store, 1000);
+    }
+    for (auto _ : state) {
+        qm::UserDefaults defaults(scratch.path / "defaults.json");
+        qm::HistoryStore store(scratch.path / "ArtImages", defaults);
+        auto history = store.loadHistory();
+        benchmark::DoNotOptimize(history);
+    }
+}
+BENCHMARK(BM_ColdLoad1000)->Unit(benchmark::kMillisecond);
+
+// Baseline for the loads: what any load must do, reading the header of each of the 1000
+// stored pictures.
+void BM_ReadPictureHeaders1000(benchmark::State& state)
+{
+    Scratch scratch;
+    qm::UserDefaults defaults(scratch.path / "defaults.json");
+    qm::HistoryStore store(scratch.path / "ArtImages", defaults);
+    storedHistory(store, 1000);
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(scratch.path / "ArtImages"))
+        files.push_back(entry.path());
+    for (auto _ : state) {
+        for (const auto& file : files) {
+            auto picture = qm::Picture::fromFile(file);
+            benchmark::DoNotOptimize(picture);
+        }
+    }
+}
+BENCHMARK(BM_ReadPictureHeaders1000)->Unit(benchmark::kMillisecond);
 
 // Start-up's later assignments: the history as last loaded, without the disk.
 void BM_Reload1000(benchmark::State& state)

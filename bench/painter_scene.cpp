@@ -1,7 +1,9 @@
 // The painter at 512 x 512: a prompt it cannot read (the abstract compositions) against
 // scenes of three subjects, bare and with each finishing pass. Run on one core
-// (taskset -c 0) to compare with the 15 ms budget.
+// (taskset -c 0) to compare with the 15 ms budget; the CPU column counts every thread,
+// since OpenCV may hand parts of a pass to its own workers.
 #include "server/Painter.h"
+#include "server/painter/Finish.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +28,7 @@ void BM_PaintComposition512(benchmark::State& state)
         benchmark::DoNotOptimize(paint(r));
     }
 }
-BENCHMARK(BM_PaintComposition512)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintComposition512)->DenseRange(0, 3)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_PaintScene512(benchmark::State& state)
 {
@@ -39,8 +41,8 @@ void BM_PaintScene512(benchmark::State& state)
         benchmark::DoNotOptimize(paint(r));
     }
 }
-BENCHMARK(BM_PaintScene512)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaintScene512)->ArgsProduct({{0}, {1, 2, 3}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintScene512)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0}})->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintScene512)->ArgsProduct({{0}, {1, 2, 3}})->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // Busier scenes: a street in the rain with neon, a castle by a lake with a dragon in a storm.
 void BM_PaintBusyScene512(benchmark::State& state)
@@ -56,6 +58,25 @@ void BM_PaintBusyScene512(benchmark::State& state)
         benchmark::DoNotOptimize(paint(r));
     }
 }
-BENCHMARK(BM_PaintBusyScene512)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintBusyScene512)->DenseRange(0, 2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// Each finishing pass alone, over the same painted scene.
+void BM_Finish512(benchmark::State& state)
+{
+    using qm::server::painter::Finish;
+    static constexpr std::array<Finish, 6> finishes{Finish::Oil,      Finish::Watercolor, Finish::Pencil,
+                                                    Finish::PixelArt, Finish::Neon,       Finish::Cartoon};
+    PaintRequest r;
+    r.prompt = "a lighthouse and a boat on the sea at dusk";
+    const RgbImage scene = paint(r);
+    const Finish finish = finishes[size_t(state.range(0))];
+    RgbImage image;
+    for (auto _ : state) {
+        image = scene;
+        qm::server::painter::applyFinish(image, finish, r.seed);
+        benchmark::DoNotOptimize(image.pixels.data());
+    }
+}
+BENCHMARK(BM_Finish512)->DenseRange(0, 5)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

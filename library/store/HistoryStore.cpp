@@ -105,7 +105,9 @@ std::vector<HistoryStore::LoadedRecord> HistoryStore::readRecords() const
     forgetDecodedPictures();
 
     std::vector<LoadedRecord> records;
-    auto stored = defaults_.listValue(kDefaultsKey);
+    // Read in place: a copy of the whole list would cost more than the rest of the load.
+    const auto storedValue = defaults_.sharedValue(kDefaultsKey);
+    const DefaultsValue::List* stored = storedValue ? storedValue->asList() : nullptr;
     if (!stored)
         return records;
     for (const auto& entry : *stored)
@@ -292,7 +294,9 @@ Status HistoryStore::saveHistory(const DiscoverValue::HistoryMap& history)
     FileNames present(folder_);
 
     std::vector<std::pair<Picture, std::string>> written;
+    written.reserve(written_.size() + 1);
     NameSet referenced;
+    referenced.reserve(2 * history.size());
     std::map<std::string, std::string, std::less<>> reserved;
     bool unwritten = false;
     DefaultsValue::List records;

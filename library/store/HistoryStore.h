@@ -13,7 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,7 +73,12 @@ public:
     static bool isPlainFileName(std::string_view name);
 
 private:
-    using NameSet = std::set<std::string, std::less<>>;
+    // Hashed: a load or save asks it two questions per record.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
 
     // The picture folder's file names, listed once; asked of the file system name by
     // name when the folder could not be listed.

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,6 +37,9 @@ public:
     const std::filesystem::path& file() const { return file_; }
 
     std::optional<DefaultsValue> value(std::string_view key) const;
+    // The stored value itself, shared and never changed afterwards: a reader of a large
+    // value (the history list) pays no copy, and a later set() cannot change it under it.
+    std::shared_ptr<const DefaultsValue> sharedValue(std::string_view key) const;
     // Typed readers: nothing when absent or of another kind.
     std::optional<bool> boolValue(std::string_view key) const;
     std::optional<int64_t> integerValue(std::string_view key) const;
@@ -44,7 +49,8 @@ public:
     std::optional<Dictionary> dictionaryValue(std::string_view key) const;
     Dictionary snapshot() const;
 
-    // Stores the value and writes the file. On failure (a value JSON cannot hold, a
+    // Stores the value and writes the file; a value equal to the stored one is not
+    // written again. On failure (a value JSON cannot hold, a
     // write error, a file that could not be set aside) nothing changes, in memory or on
     // disk, and the error says why.
     Status set(std::string key, DefaultsValue value);
@@ -58,13 +64,15 @@ public:
     static Result<std::string> encode(const Dictionary& values);
 
 private:
+    using SharedValues = std::map<std::string, std::shared_ptr<const DefaultsValue>, std::less<>>;
+
     void load();
-    Status persist(const Dictionary& values);
+    Status persist(const SharedValues& values);
 
     std::filesystem::path file_;
     Writer writer_;
     mutable std::mutex mutex_;
-    Dictionary values_;
+    SharedValues values_;
     // Set when the file on disk could be neither read nor moved aside: writing would
     // destroy it, so every write fails instead.
     std::optional<std::string> blocked_;

@@ -7,22 +7,36 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 
 namespace qm::server::painter {
 namespace {
 
+// Gives a pass's kept matrices back when it ends, if its picture was a big one.
+class ReleaseIfBig {
+public:
+    ReleaseIfBig(size_t pixels, std::initializer_list<cv::Mat*> mats) : big_(pixels > kKeptWorkingPixels), mats_(mats) {}
+    ~ReleaseIfBig()
+    {
+        if (big_)
+            for (cv::Mat* m : mats_)
+                m->release();
+    }
+    ReleaseIfBig(const ReleaseIfBig&) = delete;
+    ReleaseIfBig& operator=(const ReleaseIfBig&) = delete;
+
+private:
+    bool big_;
+    std::vector<cv::Mat*> mats_;
+};
+
 cv::Mat view(RgbImage& image) { return cv::Mat(image.height, image.width, CV_8UC3, image.pixels.data()); }
 
-// Working matrices kept per thread: a pass reuses them picture after picture instead of
-// faulting in fresh memory each time.
-struct Scratch {
-    cv::Mat m[8];
-};
-Scratch& scratch()
-{
-    thread_local Scratch s;
-    return s;
-}
+// Each pass keeps its working matrices per thread, one for each size and type it needs:
+// the next picture of the same size reuses them instead of faulting in fresh memory.
+// (An operation whose output differs in size or type from what a matrix held reallocates
+// it, so no matrix serves two roles.)
 
 // A seeded tile of soft noise, 0..1, for paper and brush texture; it repeats seamlessly.
 cv::Mat noiseTile(int size, int64_t seed, double blur, cv::Size motion = {})
@@ -53,16 +67,26 @@ cv::Mat noiseTile(int size, int64_t seed, double blur, cv::Size motion = {})
 // Multiplies the picture by 1 + amount * (tile - 0.5), the tile repeated across it.
 void texture(cv::Mat& img, const cv::Mat& tile, float amount)
 {
-    std::vector<int> factor(size_t(tile.rows) * size_t(tile.cols));
+    // Factors in 1/256, one per channel, so each stretch of a row one tile wide is a plain
+    // run of bytes against a run of factors (which the compiler vectorises).
+    const size_t span = size_t(tile.cols) * 3;
+    std::vector<uint16_t> factor(size_t(tile.rows) * span);
     for (int y = 0; y < tile.rows; ++y)
-        for (int x = 0; x < tile.cols; ++x)
-            factor[size_t(y * tile.cols + x)] = int((1.0f + amount * (tile.at<float>(y, x) - 0.5f)) * 256.0f);
+        for (int x = 0; x < tile.cols; ++x) {
+            const auto f = uint16_t(std::max(0.0f, 1.0f + amount * (tile.at<float>(y, x) - 0.5f)) * 256.0f);
+            for (size_t c = 0; c < 3; ++c)
+                factor[size_t(y) * span + size_t(x) * 3 + c] = f;
+        }
+    const size_t rowBytes = size_t(img.cols) * 3;
     for (int y = 0; y < img.rows; ++y) {
         uint8_t* row = img.ptr<uint8_t>(y);
-        const int* f = &factor[size_t((y % tile.rows) * tile.cols)];
-        for (int x = 0, tx = 0; x < img.cols; ++x, tx = tx + 1 == tile.cols ? 0 : tx + 1)
-            for (int c = 0; c < 3; ++c)
-                row[x * 3 + c] = uint8_t(std::min(255, (row[x * 3 + c] * f[tx]) >> 8));
+        const uint16_t* f = &factor[size_t(y % tile.rows) * span];
+        for (size_t start = 0; start < rowBytes; start += span) {
+            const size_t n = std::min(span, rowBytes - start);
+            uint8_t* p = row + start;
+            for (size_t i = 0; i < n; ++i)
+                p[i] = uint8_t(std::min(255u, (uint32_t(p[i]) * f[i]) >> 8));
+        }
     }
 }
 
@@ -78,10 +102,11 @@ void halfSize(const cv::Mat& img, cv::Mat& out)
 // squares is the most even, which flattens areas into strokes and keeps the edges.
 void kuwahara(const cv::Mat& img, int radius, cv::Mat& out)
 {
-    Scratch& s = scratch();
-    cv::Mat &grey = s.m[2], &grey2 = s.m[3], &mean = s.m[4], &meanGrey = s.m[5], &meanGrey2 = s.m[6];
-    cv::cvtColor(img, grey, cv::COLOR_RGB2GRAY);
-    grey.convertTo(grey, CV_32F);
+    // (img is the half-size copy: a quarter of the picture's pixels.)
+    thread_local cv::Mat grey8, grey, grey2, mean, meanGrey, meanGrey2;
+    const ReleaseIfBig release(img.total() * 4, {&grey8, &grey, &grey2, &mean, &meanGrey, &meanGrey2});
+    cv::cvtColor(img, grey8, cv::COLOR_RGB2GRAY);
+    grey8.convertTo(grey, CV_32F);
     cv::multiply(grey, grey, grey2);
     const cv::Size box(radius + 1, radius + 1);
     // Box means anchored at the top-left corner: mean(x, y) covers [x, x + r] x [y, y + r].
@@ -114,49 +139,52 @@ void kuwahara(const cv::Mat& img, int radius, cv::Mat& out)
 
 void oil(cv::Mat& img, int64_t seed)
 {
-    Scratch& s = scratch();
-    cv::Mat &small = s.m[0], &flat = s.m[1], &grey = s.m[7];
+    thread_local cv::Mat small, flatSmall, flat, grey, softened, gx, gy, blurred;
+    const ReleaseIfBig release(img.total(), {&small, &flatSmall, &flat, &grey, &softened, &gx, &gy, &blurred});
     halfSize(img, small);
-    kuwahara(small, std::max(2, std::max(small.cols, small.rows) / 90), flat);
-    cv::resize(flat, flat, img.size(), 0, 0, cv::INTER_LINEAR);
+    kuwahara(small, std::max(2, std::max(small.cols, small.rows) / 90), flatSmall);
+    cv::resize(flatSmall, flat, img.size(), 0, 0, cv::INTER_LINEAR);
     // Strokes fill the areas; along strong edges the picture keeps its own, crisp outline.
     cv::cvtColor(img, grey, cv::COLOR_RGB2GRAY);
-    cv::GaussianBlur(img, small, cv::Size(3, 3), 0.8);
-    cv::Sobel(grey, s.m[2], CV_16S, 1, 0);
-    cv::Sobel(grey, s.m[3], CV_16S, 0, 1);
+    cv::GaussianBlur(img, softened, cv::Size(3, 3), 0.8);
+    cv::Sobel(grey, gx, CV_16S, 1, 0);
+    cv::Sobel(grey, gy, CV_16S, 0, 1);
+    // Per row: the share kept (in 1/256) for each byte first, then the blend as one run.
+    std::vector<uint16_t> keep(size_t(img.cols) * 3);
     for (int y = 0; y < img.rows; ++y) {
         uint8_t* out = img.ptr<uint8_t>(y);
         const uint8_t* f = flat.ptr<uint8_t>(y);
-        const uint8_t* o = small.ptr<uint8_t>(y);
-        const int16_t* dx = s.m[2].ptr<int16_t>(y);
-        const int16_t* dy = s.m[3].ptr<int16_t>(y);
+        const uint8_t* o = softened.ptr<uint8_t>(y);
+        const int16_t* dx = gx.ptr<int16_t>(y);
+        const int16_t* dy = gy.ptr<int16_t>(y);
         for (int x = 0; x < img.cols; ++x) {
-            const int keep = std::clamp((std::abs(dx[x]) + std::abs(dy[x]) - 60) * 256 / 200, 0, 256);
-            for (int c = 0; c < 3; ++c)
-                out[x * 3 + c] = uint8_t((f[x * 3 + c] * (256 - keep) + o[x * 3 + c] * keep) >> 8);
+            const auto k = uint16_t(std::clamp((std::abs(dx[x]) + std::abs(dy[x]) - 60) * 256 / 200, 0, 256));
+            keep[size_t(x) * 3] = keep[size_t(x) * 3 + 1] = keep[size_t(x) * 3 + 2] = k;
         }
+        for (size_t i = 0; i < keep.size(); ++i)
+            out[i] = uint8_t((uint32_t(f[i]) * (256u - keep[i]) + uint32_t(o[i]) * keep[i]) >> 8);
     }
     // Short strokes laid diagonally, then a little crispness back on the edges.
     texture(img, noiseTile(96, seed, 0.8, cv::Size(5, 5)), 0.12f);
-    cv::GaussianBlur(img, s.m[0], cv::Size(5, 5), 1.2);
-    cv::addWeighted(img, 1.3, s.m[0], -0.3, 0, img);
+    cv::GaussianBlur(img, blurred, cv::Size(5, 5), 1.2);
+    cv::addWeighted(img, 1.3, blurred, -0.3, 0, img);
 }
 
 void watercolor(cv::Mat& img, int64_t seed)
 {
-    Scratch& s = scratch();
-    cv::Mat &soft = s.m[0], &grey = s.m[1], &edges = s.m[2], &bled = s.m[3];
+    thread_local cv::Mat soft, grey, laplacian, edges, bledSmall, bled;
+    const ReleaseIfBig release(img.total(), {&soft, &grey, &laplacian, &edges, &bledSmall, &bled});
     cv::medianBlur(img, soft, 5);
     // Pigment pools where washes meet: darken along the edges of the flattened picture.
     cv::cvtColor(soft, grey, cv::COLOR_RGB2GRAY);
     cv::GaussianBlur(grey, grey, cv::Size(5, 5), 1.5);
-    cv::Laplacian(grey, edges, CV_16S, 3);
-    cv::convertScaleAbs(edges, edges);
+    cv::Laplacian(grey, laplacian, CV_16S, 3);
+    cv::convertScaleAbs(laplacian, edges);
     cv::GaussianBlur(edges, edges, cv::Size(5, 5), 1.2);
     // Colours bleed a little across the edges.
-    halfSize(soft, bled);
-    cv::GaussianBlur(bled, bled, cv::Size(5, 5), 1.0);
-    cv::resize(bled, bled, soft.size(), 0, 0, cv::INTER_LINEAR);
+    halfSize(soft, bledSmall);
+    cv::GaussianBlur(bledSmall, bledSmall, cv::Size(5, 5), 1.0);
+    cv::resize(bledSmall, bled, soft.size(), 0, 0, cv::INTER_LINEAR);
     cv::addWeighted(soft, 0.65, bled, 0.35, 0, soft);
     for (int y = 0; y < img.rows; ++y) {
         uint8_t* out = img.ptr<uint8_t>(y);
@@ -174,15 +202,15 @@ void watercolor(cv::Mat& img, int64_t seed)
 
 void pencil(cv::Mat& img, int64_t seed)
 {
-    Scratch& s = scratch();
-    cv::Mat &grey = s.m[0], &blurred = s.m[1], &sketch = s.m[2];
+    thread_local cv::Mat grey, blurredSmall, blurred, sketch;
+    const ReleaseIfBig release(img.total(), {&grey, &blurredSmall, &blurred, &sketch});
     cv::cvtColor(img, grey, cv::COLOR_RGB2GRAY);
     // The negative, blurred wide; done at half size, where the blur is cheap.
-    halfSize(grey, blurred);
-    cv::bitwise_not(blurred, blurred);
+    halfSize(grey, blurredSmall);
+    cv::bitwise_not(blurredSmall, blurredSmall);
     const double sigma = std::max(1.0, double(std::max(img.cols, img.rows)) / 240.0);
-    cv::GaussianBlur(blurred, blurred, cv::Size(), sigma);
-    cv::resize(blurred, blurred, grey.size(), 0, 0, cv::INTER_LINEAR);
+    cv::GaussianBlur(blurredSmall, blurredSmall, cv::Size(), sigma);
+    cv::resize(blurredSmall, blurred, grey.size(), 0, 0, cv::INTER_LINEAR);
     const cv::Mat tile = noiseTile(64, seed, 0.0, cv::Size(9, 9));
     sketch.create(img.size(), CV_8U);
     for (int y = 0; y < img.rows; ++y) {
@@ -294,8 +322,8 @@ void pixelArt(cv::Mat& img)
 
 void neon(cv::Mat& img)
 {
-    Scratch& s = scratch();
-    cv::Mat &grey = s.m[0], &gx = s.m[1], &gy = s.m[2], &lines = s.m[3], &glow = s.m[4];
+    thread_local cv::Mat grey, gx, gy, lines, glowSmall, glow;
+    const ReleaseIfBig release(img.total(), {&grey, &gx, &gy, &lines, &glowSmall, &glow});
     cv::cvtColor(img, grey, cv::COLOR_RGB2GRAY);
     cv::GaussianBlur(grey, grey, cv::Size(3, 3), 1.0);
     cv::Sobel(grey, gx, CV_16S, 1, 0);
@@ -326,9 +354,9 @@ void neon(cv::Mat& img)
     // The glow is wide and soft: blur a quarter-size copy.
     const double S = std::max(img.cols, img.rows);
     const double shrink = S >= 128 ? 0.25 : 1.0;
-    cv::resize(lines, glow, cv::Size(), shrink, shrink, cv::INTER_AREA);
-    cv::GaussianBlur(glow, glow, cv::Size(), S / 110.0 * shrink);
-    cv::resize(glow, glow, lines.size(), 0, 0, cv::INTER_LINEAR);
+    cv::resize(lines, glowSmall, cv::Size(), shrink, shrink, cv::INTER_AREA);
+    cv::GaussianBlur(glowSmall, glowSmall, cv::Size(), S / 110.0 * shrink);
+    cv::resize(glowSmall, glow, lines.size(), 0, 0, cv::INTER_LINEAR);
     for (int y = 0; y < img.rows; ++y) {
         uint8_t* px = img.ptr<uint8_t>(y);
         const uint8_t* l = lines.ptr<uint8_t>(y);
@@ -341,31 +369,45 @@ void neon(cv::Mat& img)
     }
 }
 
+// The gradient (L1, of a 3 x 3 Sobel) above which the cartoon draws an outline.
+constexpr int kCartoonInk = 60;
+
 void cartoon(cv::Mat& img)
 {
-    Scratch& s = scratch();
-    cv::Mat &small = s.m[0], &smooth1 = s.m[1], &smooth2 = s.m[2], &flat = s.m[3], &grey = s.m[4], &edges = s.m[5];
+    thread_local cv::Mat small, smooth1, smooth2, flat, hsv, greySmall, greyMedian, grey, gx, gy;
+    const ReleaseIfBig release(img.total(), {&small, &smooth1, &smooth2, &flat, &hsv, &greySmall, &greyMedian, &grey, &gx, &gy});
     halfSize(img, small);
     cv::bilateralFilter(small, smooth1, 5, 50, 4);
     cv::bilateralFilter(smooth1, smooth2, 5, 50, 4);
     cv::resize(smooth2, flat, img.size(), 0, 0, cv::INTER_LINEAR);
+    // Ink where the smoothed picture changes steeply, once a median has taken out its
+    // sparkle; the upscaling widens the lines to a couple of pixels. (Gradients rather than
+    // Canny, which wants fresh buffers on every call.)
+    cv::cvtColor(smooth2, greySmall, cv::COLOR_RGB2GRAY);
+    cv::medianBlur(greySmall, greyMedian, 5);
+    cv::resize(greyMedian, grey, img.size(), 0, 0, cv::INTER_LINEAR);
+    cv::Sobel(grey, gx, CV_16S, 1, 0);
+    cv::Sobel(grey, gy, CV_16S, 0, 1);
     // Flat tones: brightness and saturation in a few steps, the hue kept.
-    cv::cvtColor(flat, flat, cv::COLOR_RGB2HSV);
-    for (int y = 0; y < flat.rows; ++y) {
-        cv::Vec3b* p = flat.ptr<cv::Vec3b>(y);
-        for (int x = 0; x < flat.cols; ++x) {
+    // (Converting in place would copy the picture first; a matrix of its own does not.)
+    cv::cvtColor(flat, hsv, cv::COLOR_RGB2HSV);
+    for (int y = 0; y < hsv.rows; ++y) {
+        cv::Vec3b* p = hsv.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < hsv.cols; ++x) {
             p[x][1] = uint8_t(std::min(255, (p[x][1] / 64) * 64 + 48));
             p[x][2] = uint8_t(std::min(255, (p[x][2] / 51) * 51 + 40));
         }
     }
-    cv::cvtColor(flat, flat, cv::COLOR_HSV2RGB);
-    cv::cvtColor(img, grey, cv::COLOR_RGB2GRAY);
-    cv::medianBlur(grey, grey, 5);
-    cv::Canny(grey, edges, 40, 110);
-    if (std::max(img.cols, img.rows) >= 400)
-        cv::dilate(edges, edges, cv::Mat());
-    flat.setTo(cv::Scalar(18, 16, 22), edges);
-    flat.copyTo(img);
+    cv::cvtColor(hsv, flat, cv::COLOR_HSV2RGB);
+    const cv::Vec3b ink(18, 16, 22);
+    for (int y = 0; y < img.rows; ++y) {
+        const int16_t* dx = gx.ptr<int16_t>(y);
+        const int16_t* dy = gy.ptr<int16_t>(y);
+        const cv::Vec3b* f = flat.ptr<cv::Vec3b>(y);
+        cv::Vec3b* out = img.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < img.cols; ++x)
+            out[x] = std::abs(dx[x]) + std::abs(dy[x]) > kCartoonInk ? ink : f[x];
+    }
 }
 
 } // namespace

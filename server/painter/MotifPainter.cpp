@@ -24,13 +24,19 @@ std::optional<float> waterline(const SceneLayout& L, const Placement& p)
     return std::nullopt;
 }
 
+// The layer's pixels live in a buffer kept per thread, cleared for each picture.
+std::vector<unsigned char>& layerStore()
+{
+    thread_local std::vector<unsigned char> store;
+    return store;
+}
+
 } // namespace
 
 MotifPainter::MotifPainter(const SceneLayout& layout, const Atmosphere& atmosphere, int steps)
     : layout_(layout), atmo_(atmosphere), detail_(std::clamp(1 + steps / 20, 1, 8))
 {
-    // The layer's pixels live in a buffer kept per thread, cleared for each picture.
-    thread_local std::vector<unsigned char> store;
+    std::vector<unsigned char>& store = layerStore();
     const int w = std::max(1, layout.width), h = std::max(1, layout.height);
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
     store.assign(size_t(stride) * size_t(h), 0);
@@ -50,6 +56,8 @@ MotifPainter::~MotifPainter()
 {
     cairo_destroy(cr_);
     cairo_surface_destroy(surface_);
+    if (size_t(layout_.width) * size_t(layout_.height) > kKeptWorkingPixels)
+        std::vector<unsigned char>().swap(layerStore());
 }
 
 void MotifPainter::fillLit(Vec3 colour, float x0, float x1, float alpha)

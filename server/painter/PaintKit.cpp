@@ -146,7 +146,8 @@ Canvas::Canvas(int w, int h) : width(w), height(h)
 
 Canvas::~Canvas()
 {
-    canvasStore().swap(px);
+    if (size_t(width) * size_t(height) <= kKeptWorkingPixels)
+        canvasStore().swap(px);
 }
 
 void Canvas::blendLight(int x, int y, Vec3 c, float a)

@@ -97,6 +97,10 @@ inline uint16_t toFixed(float v)
     return uint16_t(v <= 0 ? 0 : (v >= float(kToneMax) ? kToneMax : int(v)));
 }
 
+// Pictures up to this many pixels keep their working buffers per thread for the next one;
+// bigger ones give them back, so a rare huge picture does not stay resident in every worker.
+inline constexpr size_t kKeptWorkingPixels = 1024 * 1024;
+
 // The working picture: 12-bit RGB, so gradients survive the contrast curve. Its pixels
 // start undefined (every painting covers them first); the storage is kept per thread and
 // reused, so painting does not fault in fresh pages each time.

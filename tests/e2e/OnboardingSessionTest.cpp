@@ -2,7 +2,7 @@
 // the carousel and its prompt, the second screen's dice and Generate through the embedded
 // service, and the onboarding result whose Done lands on the prompt screen for good.
 
-#include "tests/e2e/ComposeSession.h"
+#include "tests/e2e/ResultSession.h"
 
 #include <gtest/gtest.h>
 
@@ -12,30 +12,6 @@ namespace {
 constexpr const char* kFirstSample =
     "A cute Ragdoll cat kitten riding a kayak down violent rapids, holding a paddle and struggling to survive";
 constexpr const char* kLastSample = "An ancient temple lost in a gigantic forest";
-
-// Waits for the result's picture. The embedded service starts beside the app in real time, so
-// a script faster than any user can ask before the client knows it; the result's own
-// "Try again" then asks once more, as a user would.
-bool waitForPicture(AppProcess& app)
-{
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        bool failed = false;
-        bool shown = app.waitUntil(
-            [&] {
-                failed = app.findText("Try again").has_value();
-                auto size = textOf(app, "imageSizeText");
-                return failed || (size && !size->empty() && *size != "0x0");
-            },
-            0.05, 400);
-        if (shown && !failed)
-            return true;
-        if (!failed || !app.tapText("Try again"))
-            return false;
-        // The alert fades before the next look.
-        app.advance(1);
-    }
-    return false;
-}
 
 TEST(OnboardingSession, FirstLaunchGoesThroughBothScreensAndAResultToThePromptScreen)
 {

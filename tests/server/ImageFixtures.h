@@ -88,17 +88,21 @@ inline double detail(const RgbImage& img)
     return count ? sum / double(count) : 0;
 }
 
-// A stylised face the frontal-face cascade finds, also after a JPEG round trip: a skin
-// oval (centre (120, 100), radii 60 x 80) on a blue-grey ground, dark eyes and a mouth.
+// A stylised face the frontal-face cascade finds, also after a JPEG round trip: a grainy
+// skin oval (centre (120, 100), radii 60 x 80) on a flat blue-grey ground, dark eyes and
+// a mouth. The grain gives a restoration something to smooth.
 inline RgbImage stylisedFace()
 {
     RgbImage img = solid(240, 200, 90, 110, 140);
+    unsigned state = 12345;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 240; ++x) {
             double dx = (x - 120) / 60.0, dy = (y - 100) / 80.0;
             if (dx * dx + dy * dy < 1) {
+                state = state * 1103515245u + 12345u;
+                const int grain = int((state >> 16) % 17) - 8;
                 uint8_t* p = img.row(y) + x * 3;
-                p[0] = 220, p[1] = 180, p[2] = 150;
+                p[0] = uint8_t(220 + grain / 2), p[1] = uint8_t(180 + grain), p[2] = uint8_t(150 + grain);
             }
         }
     fillRect(img, 92, 75, 108, 85, 30, 20, 20);

@@ -240,6 +240,114 @@ TEST(UserDefaultsTest, FileIsAJsonObjectThatOtherToolsCanRead)
     EXPECT_TRUE(withNull->at("big").isReal());
 }
 
+// The file must stay what earlier releases wrote and read: the text written is byte for
+// byte the generic indented JSON form of the values.
+TEST(UserDefaultsTest, FileTextIsExactlyTheIndentedJsonOfTheValues)
+{
+    const DefaultsValue::Dictionary record{{"id", "1700000000.123456"},   {"prompt", "a \"lighthouse\"\\ at dusk"},
+                                           {"strength", 0.5},             {"scale", int64_t(7)},
+                                           {"seed", int64_t(-1)},         {"width", 512.0}};
+    const UserDefaults::Dictionary values{
+        {"ev", true},
+        {"didRate", false},
+        {"historyData", DefaultsValue::List{record, record, DefaultsValue::Dictionary{}}},
+        {"reals", DefaultsValue::List{0.1, -0.0, 1.0, 1e300, 5e-324, 1e-5, 1e16, 123456.789, -2.5e-7,
+                                      9007199254740993.0}},
+        {"wholes", DefaultsValue::List{std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
+                                       int64_t(0)}},
+        {"texts", DefaultsValue::List{"", "plain", "tab\there", std::string("nul\0in", 6), "\x01\x1f\x7f",
+                                      "Ünïcode ✨", "line\nbreak\r", "quote\" back\\ slash /"}},
+        {"key \"with\" ✨ escapes\n", int64_t(1)},
+        {"nested", DefaultsValue::List{DefaultsValue::List{}, DefaultsValue::List{DefaultsValue::List{int64_t(1)}},
+                                       DefaultsValue::Dictionary{{"w", DefaultsValue::Dictionary{}}}}},
+        {"emptyList", DefaultsValue::List{}},
+    };
+    auto generic = writeIndentedJson(*DefaultsValue(values).toJson());
+    ASSERT_TRUE(generic.ok());
+    auto encoded = UserDefaults::encode(values);
+    ASSERT_TRUE(encoded.ok()) << encoded.error().message;
+    EXPECT_EQ(*encoded, *generic + "\n");
+    EXPECT_EQ(UserDefaults::encode({}).value(), "{}\n");
+
+    // What set() writes is the same text.
+    TempDir dir;
+    UserDefaults d(dir.path() / "defaults.json");
+    for (const auto& [key, value] : values)
+        ASSERT_TRUE(d.set(key, value).ok()) << key;
+    EXPECT_EQ(readAll(d.file()), *encoded);
+    auto decoded = UserDefaults::decode(*encoded);
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(*decoded, values);
+}
+
+TEST(UserDefaultsTest, ValuesWithoutAStoredFormAreRefusedWithWhereTheyAre)
+{
+    struct Case {
+        std::string name;
+        UserDefaults::Dictionary values;
+        std::string where; // part of the message
+    };
+    const std::string badUtf8 = "bad \xff\xfe text";
+    const std::vector<Case> cases = {
+        {"nan", {{"a", std::numeric_limits<double>::quiet_NaN()}}, "\"a\""},
+        {"nested infinity",
+         {{"historyData", DefaultsValue::List{DefaultsValue::Dictionary{{"strength", HUGE_VAL}}}}},
+         "\"strength\""},
+        {"text not UTF-8", {{"prompt", badUtf8}}, "UTF-8"},
+        {"key not UTF-8", {{badUtf8, true}}, "UTF-8"},
+    };
+    for (const auto& c : cases) {
+        auto encoded = UserDefaults::encode(c.values);
+        ASSERT_FALSE(encoded.ok()) << c.name;
+        EXPECT_NE(encoded.error().message.find(c.where), std::string::npos) << c.name << ": " << encoded.error().message;
+    }
+}
+
+TEST(UserDefaultsTest, AnUnchangedValueIsNotWrittenAgainAndReadersKeepWhatTheyRead)
+{
+    TempDir dir;
+    UserDefaults d(dir.path() / "defaults.json");
+    int writes = 0;
+    d.setWriter([&writes](const fs::path& p, std::string_view bytes) {
+        ++writes;
+        return writeFileAtomically(p, bytes);
+    });
+    const DefaultsValue::List history{DefaultsValue::Dictionary{{"id", "1"}, {"strength", 0.0}}};
+    ASSERT_TRUE(d.set("historyData", history).ok());
+    ASSERT_TRUE(d.set("historyData", history).ok());
+    EXPECT_EQ(writes, 1);
+
+    // Equal as numbers but not as stored: -0.0 must reach the file.
+    const auto before = d.sharedValue("historyData");
+    const DefaultsValue::List negativeZero{DefaultsValue::Dictionary{{"id", "1"}, {"strength", -0.0}}};
+    ASSERT_TRUE(d.set("historyData", negativeZero).ok());
+    EXPECT_EQ(writes, 2);
+    ASSERT_TRUE(d.set("ev", int64_t(1)).ok());
+    ASSERT_TRUE(d.set("ev", 1.0).ok()) << "a real is another value than the whole number";
+    EXPECT_EQ(writes, 4);
+    const auto strength = UserDefaults(d.file()).listValue("historyData")->at(0).asDictionary()->at("strength");
+    EXPECT_TRUE(std::signbit(*strength.asReal()));
+    EXPECT_TRUE(UserDefaults(d.file()).realValue("ev").has_value());
+
+    // A value handed out before the change stays as it was read.
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(*before, DefaultsValue(history));
+    EXPECT_FALSE(std::signbit(*before->asList()->at(0).asDictionary()->at("strength").asReal()));
+    EXPECT_EQ(d.sharedValue("missing"), nullptr);
+
+    // After a failed write the memory still holds the old value, so the same new value
+    // is written when asked again.
+    d.setWriter([](const fs::path&, std::string_view) { return Status::failure("disk full", 28); });
+    EXPECT_FALSE(d.set("historyData", history).ok());
+    d.setWriter([&writes](const fs::path& p, std::string_view bytes) {
+        ++writes;
+        return writeFileAtomically(p, bytes);
+    });
+    ASSERT_TRUE(d.set("historyData", history).ok());
+    EXPECT_EQ(writes, 5);
+    EXPECT_EQ(UserDefaults(d.file()).listValue("historyData"), history);
+}
+
 TEST(UserDefaultsTest, StandardStoreLivesInTheDataFolderFromTheEnvironment)
 {
     TempDir dir;

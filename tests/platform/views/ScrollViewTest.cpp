@@ -138,7 +138,6 @@ TEST_F(ScrollViewTest, FlingDeceleratesToTheDelegatesTarget)
         delegate->retarget = c.retarget;
         drag({200, 390}, {0, -300}, 6); // fast upward flick
         EXPECT_TRUE(scroll->isDecelerating());
-        EXPECT_LT(delegate->reportedVelocity.y, -0.0 + 1e9);
         EXPECT_GT(delegate->reportedVelocity.y, 1000); // content moves down the page
         Point target = c.retarget ? *c.retarget : delegate->proposedTarget;
         // The natural target is where the decay of that velocity stops.

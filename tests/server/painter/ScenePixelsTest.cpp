@@ -234,6 +234,31 @@ TEST(PainterScene, TheSameRequestGivesTheSameBytesEvenFromManyThreads)
             EXPECT_EQ(run[i].pixels, first[i].pixels) << prompts[i];
 }
 
+TEST(PainterScene, APictureOwesNothingToTheOnesPaintedBeforeItOnItsThread)
+{
+    // Working buffers are kept per thread (and given back after big pictures); a thread
+    // that painted other sizes and styles first must still paint what a fresh thread paints.
+    const char* prompts[] = {"oil painting of a ship in a storm", "watercolor village by the lake",
+                             "pencil sketch of a temple",         "pixel art robot in the city",
+                             "neon koi in a rainy alley at night", "anime cat in a snowy forest",
+                             "a lighthouse at dusk"};
+    std::vector<RgbImage> fresh;
+    for (const char* prompt : prompts)
+        std::thread([&] { fresh.push_back(draw(request(prompt, 5, 150, 110))); }).join();
+    std::vector<RgbImage> after;
+    std::thread([&] {
+        for (const char* other : prompts) {
+            (void)draw(request(other, 9, 300, 200));
+            (void)draw(request(other, 9, 90, 170));
+            (void)draw(request(other, 9, 1100, 1000)); // big enough to give its buffers back
+        }
+        for (const char* prompt : prompts)
+            after.push_back(draw(request(prompt, 5, 150, 110)));
+    }).join();
+    for (size_t i = 0; i < fresh.size(); ++i)
+        EXPECT_EQ(after[i].pixels, fresh[i].pixels) << prompts[i];
+}
+
 TEST(PainterScene, DifferentSubjectsWithTheSameSeedGiveDifferentPictures)
 {
     const std::pair<const char*, const char*> pairs[] = {
