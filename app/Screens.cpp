@@ -43,7 +43,9 @@ void add(ScreenId id, Storyboard::Factory factory)
 
 ViewerContext viewerContext()
 {
-    return {Model::shared(), SystemServices::shared(), UX::shared(), Paths().appFolder()};
+    auto settings = Settings::load();
+    return {Model::shared(), SystemServices::shared(), UX::shared(), Paths().appFolder(),
+            settings && settings->stripMetadata()};
 }
 
 std::shared_ptr<OpenSingleResult> makeResult()

@@ -15,7 +15,9 @@ const char* const kUsageText =
     "       quillmere-cli upscale IN -o OUT\n"
     "       quillmere-cli fix-face IN -o OUT\n"
     "       quillmere-cli remove-object IN --mask MASK -o OUT\n"
-    "       quillmere-cli history list [--json] | show ID [--json] | export DIR | delete ID\n"
+    "       quillmere-cli history list [--json] [--search QUERY] | show ID [--json] | export DIR | delete ID\n"
+    "                         | rebuild\n"
+    "       quillmere-cli info FILE [--json]\n"
     "       quillmere-cli status\n";
 
 namespace {
@@ -179,22 +181,29 @@ Result<Arguments> parseTool(const Args& args, Command command)
 Result<Arguments> parseHistory(const Args& args)
 {
     if (args.size() < 2)
-        return Error{"history needs list, show, export or delete"};
+        return Error{"history needs list, show, export, delete or rebuild"};
     Arguments a;
     const std::string& sub = args[1];
     std::vector<std::string> words;
     for (size_t i = 2; i < args.size(); ++i) {
-        if (args[i] == "--json" && (sub == "list" || sub == "show"))
+        if (args[i] == "--json" && (sub == "list" || sub == "show")) {
             a.json = true;
+        } else if (args[i] == "--search" && sub == "list") {
+            if (++i == args.size())
+                return Error{"--search needs a QUERY"};
+            if (!isValidUtf8(args[i]))
+                return Error{"the search query is not valid UTF-8 text"};
+            a.search = args[i];
+        }
         else if (args[i].starts_with("-") && args[i].size() > 1)
             return Error{"unknown option " + args[i]};
         else
             words.push_back(args[i]);
     }
-    if (sub == "list") {
-        a.command = Command::historyList;
+    if (sub == "list" || sub == "rebuild") {
+        a.command = sub == "list" ? Command::historyList : Command::historyRebuild;
         if (!words.empty())
-            return Error{"history list takes no arguments"};
+            return Error{"history " + sub + " takes no arguments"};
         return a;
     }
     if (words.size() != 1)
@@ -231,6 +240,23 @@ Result<Arguments> parseArguments(const std::vector<std::string>& args)
         return parseTool(args, Command::removeObject);
     if (command == "history")
         return parseHistory(args);
+    if (command == "info") {
+        Arguments a;
+        a.command = Command::info;
+        for (size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "--json")
+                a.json = true;
+            else if (args[i].starts_with("-") && args[i].size() > 1)
+                return Error{"unknown option " + args[i]};
+            else if (a.input.empty())
+                a.input = args[i];
+            else
+                return Error{"info takes one FILE"};
+        }
+        if (a.input.empty())
+            return Error{"info needs a FILE"};
+        return a;
+    }
     if (command == "status") {
         if (args.size() != 1)
             return Error{"status takes no arguments"};

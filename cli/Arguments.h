@@ -19,17 +19,20 @@ enum class Command {
     historyShow,
     historyExport,
     historyDelete,
+    historyRebuild,
     status,
+    info,
 };
 
 struct Arguments {
     Command command = Command::generate;
     std::string prompt;
-    std::string input;  // IN, or --input FILE
+    std::string input;  // IN, or --input FILE; info's FILE
     std::string output; // -o OUT
     std::string mask;
     std::string id;     // history show/delete
     std::string folder; // history export
+    std::optional<std::string> search; // history list --search QUERY
     bool json = false;
     bool quick = false;
     bool keep = false;

@@ -2,7 +2,11 @@
 
 #include "service/LocalService.h"
 
+#include "library/store/HistoryRebuild.h"
+#include "library/store/HistorySearch.h"
 #include "library/store/HistoryStore.h"
+#include "library/store/PictureSettings.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -27,6 +31,8 @@ namespace fs = std::filesystem;
 constexpr double kDiscoveryWait = 15;
 // The HTTP client ends every exchange long before this; it only guards against a hang.
 constexpr double kAnswerWait = 600;
+// Pictures are read whole to find their settings; larger files are no picture of ours.
+constexpr size_t kMaxInfoFile = 64u * 1024 * 1024;
 
 class Progress {
 public:
@@ -56,11 +62,19 @@ Result<Picture> readPicture(const std::string& path)
     return *picture;
 }
 
-Status writePicture(const Picture& picture, const fs::path& path)
+// The settings CLI outputs carry, unless the installation asks for none.
+bool stripsMetadata()
+{
+    auto settings = Settings::load();
+    return settings && settings->stripMetadata();
+}
+
+Status writePicture(const Picture& picture, const fs::path& path, const PictureMetadata& metadata = {})
 {
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    Status written = ext == ".png" ? picture.writePNG(path) : picture.writeJPEG(path, 100);
+    Status written = qm::writePicture(picture, path, ext == ".png" ? ImageFormat::png : ImageFormat::jpeg,
+                                      stripsMetadata() ? PictureMetadata{} : metadata, 100);
     if (!written)
         return Error{"cannot write " + path.string() + ": " + written.error().message};
     return written;
@@ -201,7 +215,7 @@ int generate(const Arguments& a, std::ostream& out, std::ostream& err)
     if (!picture)
         return fail(err, kNoPicture, "no picture came back (no connection?)");
 
-    if (Status written = writePicture(*picture, a.output); !written)
+    if (Status written = writePicture(*picture, a.output, generatedPictureMetadata(info)); !written)
         return fail(err, kFileError, written.error().message);
     out << a.output << "\n";
 
@@ -257,10 +271,71 @@ int tool(const Arguments& a, std::ostream& out, std::ostream& err)
         return fail(err, kNoPicture, "no answer from the image service");
     if (!result)
         return fail(err, kNoPicture, error ? "no picture came back: " + error->message : "no picture came back");
-    if (Status written = writePicture(*result, a.output); !written)
+    // An upscaled or mended picture still carries the settings that made it.
+    PictureMetadata carried;
+    if (auto bytes = readFileBounded(a.input, kMaxInfoFile))
+        carried = readPictureMetadata(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    if (Status written = writePicture(*result, a.output, carried); !written)
         return fail(err, kFileError, written.error().message);
     out << a.output << "\n";
     progress.say("done");
+    return kDone;
+}
+
+std::string settingText(const InfoValue& v)
+{
+    if (const auto* s = std::get_if<std::string>(&v))
+        return *s;
+    return std::visit([](const auto& x) { return Json(x).dump(); }, v);
+}
+
+int info(const Arguments& a, std::ostream& out, std::ostream& err)
+{
+    auto bytes = readFileBounded(a.input, kMaxInfoFile);
+    if (!bytes)
+        return fail(err, kFileError, "cannot read " + a.input);
+    std::span data(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
+    if (sniffImageFormat(data) == ImageFormat::unknown)
+        return fail(err, kFileError, a.input + " is not a picture");
+    auto settings = pictureSettings(data);
+    if (!settings)
+        return fail(err, kFileError, a.input + " carries no generation settings");
+    const char* source = settings->fromOtherTool ? "parameters" : "quillmere";
+    if (a.json) {
+        Json j = settings->info.toJson();
+        j["negative_prompt"] = settings->negativePrompt;
+        if (!settings->service.empty())
+            j["service"] = settings->service;
+        if (!settings->recordId.empty())
+            j["record"] = settings->recordId;
+        j["source"] = source;
+        out << writeIndentedJson(j).valueOr("{}") << "\n";
+        return kDone;
+    }
+    for (const auto& [key, value] : settings->info)
+        out << key << ": " << settingText(value) << "\n";
+    if (!settings->negativePrompt.empty())
+        out << "negative_prompt: " << settings->negativePrompt << "\n";
+    if (!settings->service.empty())
+        out << "service: " << settings->service << "\n";
+    if (!settings->recordId.empty())
+        out << "record: " << settings->recordId << "\n";
+    out << "source: " << source << "\n";
+    return kDone;
+}
+
+int rebuild(std::ostream& out, std::ostream& err)
+{
+    HistoryStore& store = HistoryStore::shared();
+    auto report = HistoryRebuild(store).run();
+    if (!report)
+        return fail(err, kFileError, report.error().message);
+    for (const auto& id : report->recoveredIds)
+        out << id << "\n";
+    err << "recovered " << report->recoveredIds.size() << " record(s); " << report->alreadyKept
+        << " still in the history, " << report->damaged << " damaged, " << report->withoutRecord
+        << " file(s) without a record; no file was deleted\n";
     return kDone;
 }
 
@@ -329,13 +404,19 @@ int history(const Arguments& a, std::ostream& out, std::ostream& err)
     const DiscoverValue::HistoryMap records = store.loadHistory();
     switch (a.command) {
     case Command::historyList: {
+        std::vector<std::string> ids = orderedIds(records);
+        if (a.search) {
+            auto found = HistorySearch::of(records).matching(HistoryQuery::parse(*a.search));
+            std::set<std::string> matching(found.begin(), found.end());
+            std::erase_if(ids, [&](const std::string& id) { return !matching.contains(id); });
+        }
         if (a.json) {
             Json list = Json::array();
-            for (const auto& id : orderedIds(records))
+            for (const auto& id : ids)
                 list.push_back(recordJson(id, records.at(id)));
             out << writeIndentedJson(list).valueOr("[]") << "\n";
         } else {
-            for (const auto& id : orderedIds(records)) {
+            for (const auto& id : ids) {
                 const auto& v = *records.at(id).value;
                 out << id << "\t" << v.selectedWidth() << "x" << v.selectedHeight() << "\t" << v.prompt() << "\n";
             }
@@ -416,6 +497,10 @@ int run(const Arguments& arguments, std::ostream& out, std::ostream& err)
         return tool(arguments, out, err);
     case Command::status:
         return status(out, err);
+    case Command::info:
+        return info(arguments, out, err);
+    case Command::historyRebuild:
+        return rebuild(out, err);
     default:
         return history(arguments, out, err);
     }

@@ -1,6 +1,9 @@
 #include "compose/pages/DiscoverUpload.h"
 
 #include "app/Notifications.h"
+#include "library/store/PictureSettings.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/views/AlertController.h"
 #include "platform/graphics/PictureOperations.h"
 #include "platform/views/Gestures.h"
 #include "platform/window/SystemServices.h"
@@ -68,11 +71,8 @@ void DiscoverUpload::viewDidLoad()
     auto self = std::static_pointer_cast<DiscoverUpload>(shared_from_this());
     std::weak_ptr<DiscoverUpload> weak = self;
 
-    const double strength = std::clamp(model->value->imageStrength, 0.0, 1.0);
     layout->slider->delegate = std::shared_ptr<SliderGradientDelegate>(self);
-    layout->slider->baseValuex10 = 10 * strength;
-    View::performWithoutAnimation([&] { layout->slider->setValue(strength); });
-    layout->strengthText->setText(percentText(strength));
+    showStrength(model->value->imageStrength);
 
     layout->uploadB->addAction(ControlEvent::TouchUpInside, [weak](Control& sender, ControlEvent) {
         tapHighlight(sender);
@@ -95,6 +95,17 @@ void DiscoverUpload::viewDidLoad()
         setPicture(*current);
     else
         show(std::nullopt, false);
+}
+
+void DiscoverUpload::showStrength(double value)
+{
+    auto* layout = uploadLayout();
+    if (!layout)
+        return;
+    const double strength = std::clamp(value, 0.0, 1.0);
+    layout->slider->baseValuex10 = 10 * strength;
+    View::performWithoutAnimation([&] { layout->slider->setValue(strength); });
+    layout->strengthText->setText(percentText(strength));
 }
 
 void DiscoverUpload::upload()
@@ -120,7 +131,35 @@ void DiscoverUpload::didFinishPicking(std::optional<std::filesystem::path> file)
         // The dialog is gone by now, so say why nothing happened.
         if (isViewLoaded())
             showToast(kUnreadableMessage, *view());
+        return;
     }
+    offerCarriedSettings(*file);
+}
+
+void DiscoverUpload::offerCarriedSettings(const std::filesystem::path& file)
+{
+    // Larger files were no picture to take anyway.
+    constexpr size_t kMaxFile = 64u * 1024 * 1024;
+    auto bytes = readFileBounded(file, kMaxFile);
+    if (!bytes || !isViewLoaded())
+        return;
+    auto settings = pictureSettings(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    if (!settings)
+        return;
+    const std::string prompt = settings->info.string("prompt").value_or("");
+    auto alert = AlertController::make("This picture carries its settings",
+                                       prompt.empty() ? std::string() : "\u201C" + prompt + "\u201D");
+    alert->addAction("Not now", AlertAction::Style::Cancel);
+    std::weak_ptr<DiscoverUpload> weak = std::static_pointer_cast<DiscoverUpload>(shared_from_this());
+    alert->addAction("Use its settings", AlertAction::Style::Default, [weak, info = settings->info](AlertAction&) {
+        auto page = weak.lock();
+        if (!page)
+            return;
+        // The picture just taken stays the input.
+        page->model->value->apply(info, page->model->value->imageInput);
+        page->showStrength(page->model->value->imageStrength);
+    });
+    present(std::move(alert), true);
 }
 
 bool DiscoverUpload::setPicture(const Picture& picture)

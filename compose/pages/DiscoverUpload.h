@@ -52,6 +52,8 @@ public:
     bool setPicture(const Picture& picture);
     // "Remove": no input picture.
     void clear();
+    // A picked file that carries generation settings: offers to use them, as `apply` does.
+    void offerCarriedSettings(const std::filesystem::path& file);
 
     void sliderChanged(SliderGradient& slider) override;
 
@@ -63,6 +65,7 @@ private:
     DiscoverUploadLayout* uploadLayout() const { return layout_.lock().get(); }
     // Shows `picture` in the frame, or the empty state for none.
     void show(const std::optional<Picture>& picture, bool animated);
+    void showStrength(double strength);
 
     SystemServices& services_;
     const PartialConvolution& resizer_;

@@ -12,6 +12,18 @@
 #include "ui/styled/TapHighlight.h"
 
 namespace qm {
+namespace {
+
+class SearchFieldDelegate : public TextInputDelegate {
+public:
+    explicit SearchFieldDelegate(std::function<void(const std::string&)> changed) : changed_(std::move(changed)) {}
+    void textInputDidChange(TextInputView& input) override { changed_(input.text()); }
+
+private:
+    std::function<void(const std::string&)> changed_;
+};
+
+} // namespace
 
 Discover::Discover(Shared shared)
     : DiscoverSearchDelegate(Sources{shared.model.discover, &shared.catalogue, &shared.services, shared.random}),
@@ -130,6 +142,12 @@ void Discover::setUpGrids()
     // The panel rides on whichever grid is shown.
     l.historyCol->scrollDelegate = weakInterface<ScrollViewDelegate>(*this, *this);
 
+    // The history follows the search field's query while it is typed.
+    historySearchDelegate_ = std::make_shared<SearchFieldDelegate>([this](const std::string& query) {
+        historyHandle->setSearch(query);
+        reloadHistoryGrid();
+    });
+    l.historySearch->setDelegate(historySearchDelegate_);
     historyToken_ = notes::observe(notes::historyUpdate, [this] { historyUpdate(); });
     deleteToken_ = notes::observe<notes::DeletedCard>(notes::imageCollectionDelete,
                                   [this](const notes::DeletedCard& card) { deleteHistory(card); });
@@ -192,11 +210,11 @@ void Discover::applyPanelInsets()
         return;
     const double topInset = root->promptView->bounds().height() + collectionSpacing;
     root->discoverCol->setTopInset(topInset);
-    root->historyCol->setTopInset(topInset);
+    root->historyCol->setTopInset(topInset + DiscoverLayout::kSearchRowHeight);
     root->constraintBottom = 0;
     root->discoverCol->setContentOffset({0, -topInset});
     // The panel rides on the history grid too when that is shown: it starts under the panel.
-    root->historyCol->setContentOffset({0, -topInset});
+    root->historyCol->setContentOffset({0, -topInset - DiscoverLayout::kSearchRowHeight});
     followShownGrid();
 }
 
@@ -241,7 +259,9 @@ void Discover::scrollViewDidScroll(ScrollView& scrollView)
     auto root = layout_.lock();
     if (!root || &scrollView != shownGrid())
         return;
-    root->constraintBottom = scrollView.contentOffset().y + collectionSpacing + scrollView.frame().height();
+    // On the history page the search row sits between the panel and the first row.
+    const double searchRow = &scrollView == root->historyCol.get() ? DiscoverLayout::kSearchRowHeight : 0;
+    root->constraintBottom = scrollView.contentOffset().y + searchRow + collectionSpacing + scrollView.frame().height();
 }
 
 void Discover::indicatorPush(std::optional<double> page)
@@ -281,7 +301,8 @@ void Discover::reloadHistoryGrid()
     historyHandle->reload();
     root->historyCol->setNumberOfItems(int(historyHandle->model().size()));
     root->historyCol->reloadData();
-    root->historyEmpty->setHidden(!historyHandle->model().empty());
+    // A search that finds nothing is no empty history.
+    root->historyEmpty->setHidden(!historyHandle->model().empty() || !historyHandle->search().empty());
 }
 
 void Discover::historyUpdate() { reloadHistoryGrid(); }

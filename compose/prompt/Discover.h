@@ -118,6 +118,7 @@ private:
     bool firstAppearanceLaidOut_ = false;
     NotificationCenter::Token pageToken_, styleToken_, clearToken_, pasteToken_, promptToken_;
     NotificationCenter::Token keyboardShowToken_, keyboardHideToken_, historyToken_, deleteToken_;
+    std::shared_ptr<TextInputDelegate> historySearchDelegate_;
 };
 
 } // namespace qm

@@ -128,6 +128,18 @@ DiscoverLayout::DiscoverLayout()
     page0->addSubview(discoverCol);
     page1->addSubview(historyCol);
     page1->addSubview(historyEmpty);
+    historySearch->setRestorationIdentifier("historySearch");
+    historySearch->setPlaceholder("Search: words, seed:42, size:512x512");
+    historySearch->setFont(FontTable::shared().font("Gelion-Medium", 15));
+    historySearch->setTextColor(paletteColor("White"));
+    historySearch->setPlaceholderColor(paletteColor("Gray50"));
+    historySearch->setBackgroundColor(paletteColor("Block 2"));
+    historySearch->layer().setCornerRadius(12);
+    historySearch->layer().setContinuousCorners(true);
+    historySearch->layer().setBorderWidth(1);
+    historySearch->layer().setBorderColor(paletteColor("Stroke"));
+    historySearch->setTextInsets({0, 14, 0, 14});
+    historyCol->addSubview(historySearch);
     viewPages->addArrangedSubview(page0);
     viewPages->addArrangedSubview(page1);
     pagesArea->addSubview(viewPages);
@@ -248,6 +260,9 @@ void DiscoverLayout::layoutSubviews()
     promptView->setFrame({0, pagesHeight - constraintBottom - panelHeight_, width, panelHeight_});
     if (panelHeight_ != before && panelHeightChanged)
         panelHeightChanged();
+
+    // In the grid's content, just above its first row.
+    historySearch->setFrame({kMargin, -kSearchRowHeight + 4, width - 2 * kMargin, kSearchRowHeight - 12});
 
     const double emptyTop = historyCol->topInset() + 24;
     historyEmpty->setFrame({kMargin, emptyTop, width - 2 * kMargin, 96});

@@ -11,6 +11,7 @@
 #include "platform/views/Label.h"
 #include "platform/views/LayoutValue.h"
 #include "platform/views/StackView.h"
+#include "platform/views/TextField.h"
 #include "ui/grid/ImageCollection.h"
 #include "ui/styled/UIStackViewHighlight.h"
 #include "ui/styled/UIStackViewSegmentPage.h"
@@ -42,6 +43,9 @@ public:
     const std::shared_ptr<ImageCollection> discoverCol;
     const std::shared_ptr<ImageCollection> historyCol;
     const std::shared_ptr<View> historyEmpty; // icon and "Pictures you keep appear here"
+    // "historySearch": rides in the history grid's room above its first row.
+    const std::shared_ptr<TextField> historySearch = std::make_shared<TextField>();
+    static constexpr double kSearchRowHeight = 52;
 
     // --- prompt panel ---
     const std::shared_ptr<View> promptView;

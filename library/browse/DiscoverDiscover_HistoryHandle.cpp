@@ -2,6 +2,7 @@
 
 #include "app/Screens.h"
 #include "compose/catalogue/Catalogue.h"
+#include "library/store/HistorySearch.h"
 #include "library/store/Model.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Artwork.h"
@@ -57,7 +58,17 @@ void DiscoverDiscover_HistoryHandle::reload()
         }
         return;
     }
+    const HistoryQuery query = HistoryQuery::parse(search_);
+    std::vector<std::string> found;
+    if (!query.isEmpty())
+        found = HistorySearch::of(model_.discover->historyInfo.map()).matching(query);
+    auto next = found.begin(); // both in id order
     for (const auto& [id, item] : model_.discover->historyInfo) {
+        if (!query.isEmpty()) {
+            if (next == found.end() || *next != id)
+                continue;
+            ++next;
+        }
         const auto& settings = *item.value;
         rows_.push_back({id, historyLabels(settings.prompt(), item.image.size(), settings.seedNumber), item.image});
     }

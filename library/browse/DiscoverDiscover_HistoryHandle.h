@@ -37,6 +37,10 @@ public:
     const std::vector<Row>& model() const { return rows_; }
     // Rebuilds the rows from the catalogue or the history.
     void reload();
+    // The history rows keep only the records `query` finds (the search field's text);
+    // takes effect at the next reload.
+    void setSearch(std::string query) { search_ = std::move(query); }
+    const std::string& search() const { return search_; }
 
     // The three lines of a history card: prompt, "Size: 512x384", "Seed: 42".
     static std::vector<std::string> historyLabels(const std::string& prompt, Size outputSize, int64_t seed);
@@ -58,6 +62,7 @@ private:
     std::shared_ptr<CardPictures> pictures_;
     ResultRoute route_;
     std::vector<Row> rows_;
+    std::string search_;
 };
 
 } // namespace qm

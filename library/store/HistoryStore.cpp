@@ -1,5 +1,7 @@
 #include "library/store/HistoryStore.h"
 
+#include "library/store/PictureSettings.h"
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Random.h"
@@ -237,7 +239,8 @@ void HistoryStore::forgetDecodedPictures() const
 }
 
 std::string HistoryStore::fileNameFor(const Picture& picture, std::vector<std::pair<Picture, std::string>>& written,
-                                      FileNames& present, bool& unwritten)
+                                      FileNames& present, bool& unwritten,
+                                      const std::function<PictureMetadata()>& metadata)
 {
     // A picture read from our own folder already has its file.
     if (const auto& source = picture.sourcePath()) {
@@ -257,7 +260,7 @@ std::string HistoryStore::fileNameFor(const Picture& picture, std::vector<std::p
     std::string name = newFileName();
     // A failed write leaves the record naming a missing file, as with any unreadable
     // picture; the next load skips it.
-    if (picture.writeJPEG(folder_ / name, 100)) {
+    if (writePicture(picture, folder_ / name, ImageFormat::jpeg, metadata ? metadata() : PictureMetadata{}, 100)) {
         written.emplace_back(picture, name);
         present.insert(name);
     } else if (!picture.isEmpty()) {
@@ -299,7 +302,6 @@ Status HistoryStore::saveHistory(const DiscoverValue::HistoryMap& history)
     DefaultsValue::List records;
     records.reserve(history.size());
     for (const auto& [id, item] : history) {
-        const std::string output = fileNameFor(item.image, written, present, unwritten);
         const auto& value = *item.value;
         std::string input;
         if (value.imageInput) {
@@ -308,6 +310,10 @@ Status HistoryStore::saveHistory(const DiscoverValue::HistoryMap& history)
             input = reservedInputName(id, present, referenced);
             reserved.emplace(id, input);
         }
+        // The output carries its record, so the history can be rebuilt from the folder.
+        const std::string output = fileNameFor(item.image, written, present, unwritten, [&] {
+            return historyPictureMetadata(id, value, value.imageInput ? input : std::string());
+        });
         referenced.insert(output);
         referenced.insert(input);
         DefaultsValue::Dictionary record{{"id", id}, {"outputImage", output}, {"inputImage", input}};
@@ -327,7 +333,7 @@ Status HistoryStore::saveHistory(const DiscoverValue::HistoryMap& history)
     reservedInputNames_ = std::move(reserved);
     // The list just stored names exactly these files.
     // Nothing is deleted when the folder could not be listed.
-    if (present.listed())
+    if (present.listed() && !keepsUnreferencedFiles_)
         removeUnreferencedFiles(present.names(), referenced);
     if (unwritten)
         return Status::failure("a picture could not be written to " + folder_.string());

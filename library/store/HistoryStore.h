@@ -5,10 +5,12 @@
 
 #include "platform/foundation/Result.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/PictureMetadata.h"
 #include "service/DiscoverValue.h"
 
 #include <filesystem>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <unordered_set>
@@ -62,6 +64,11 @@ public:
     // one who changed the map can tell the user when it did not reach the disk.
     const Status& lastSaveStatus() const { return lastSave_; }
 
+    // While set, saves delete no file: the folder holds pictures the stored list lost,
+    // which a rebuild may still bring back.
+    void setKeepsUnreferencedFiles(bool keeps) { keepsUnreferencedFiles_ = keeps; }
+    bool keepsUnreferencedFiles() const { return keepsUnreferencedFiles_; }
+
     // A stored file name is used only when it cannot leave the picture folder.
     static bool isPlainFileName(std::string_view name);
 
@@ -102,8 +109,10 @@ private:
     DiscoverValue::HistoryMap mapFrom(const std::vector<LoadedRecord>& records) const;
     void rememberReservedNames(const std::vector<LoadedRecord>& records) const;
     // `unwritten` is set when a picture with pixels could not be written.
+    // A new file carries `metadata()`, asked only when the picture is written.
     std::string fileNameFor(const Picture& picture, std::vector<std::pair<Picture, std::string>>& written,
-                            FileNames& present, bool& unwritten);
+                            FileNames& present, bool& unwritten,
+                            const std::function<PictureMetadata()>& metadata = {});
     std::string reservedInputName(const std::string& id, const FileNames& present, const NameSet& referenced) const;
     void removeUnreferencedFiles(const NameSet& listing, const NameSet& referenced);
     // A picture read lazily from `fileName` in the picture folder, watched until its
@@ -116,6 +125,7 @@ private:
     std::filesystem::path folder_;
     UserDefaults& defaults_;
     bool didSetUp_ = false;
+    bool keepsUnreferencedFiles_ = false;
     Status lastSave_ = success();
     // Pictures this store encoded itself and the names they were written under, so a
     // picture that came from the network is written once, not at every save.

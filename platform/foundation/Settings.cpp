@@ -109,7 +109,8 @@ bool fromEnvText(const SettingEntry& e) { return e.origin.rfind("QUILLMERE_", 0)
 const std::vector<std::string>& Settings::knownKeys()
 {
     static const std::vector<std::string> keys = {"discovery_base", "generation_key", "tool_key", "store_url",
-                                                  "social_url",     "feedback_mail",  "keyboard_height", "scale"};
+                                                  "social_url",     "feedback_mail",  "keyboard_height", "scale",
+                                                  "strip_metadata"};
     return keys;
 }
 
@@ -182,7 +183,11 @@ Result<Settings> Settings::load(const EnvLookup& env)
 Status Settings::validateKnown() const
 {
     for (const auto& key : knownKeys()) {
-        if (key == "keyboard_height" || key == "scale") {
+        if (key == "strip_metadata") {
+            auto v = boolValue(key);
+            if (!v)
+                return v.error();
+        } else if (key == "keyboard_height" || key == "scale") {
             auto v = numberValue(key);
             if (!v)
                 return v.error();
@@ -284,6 +289,12 @@ std::optional<double> Settings::number(std::string_view key) const
 {
     auto v = numberValue(key);
     return v ? *v : std::nullopt;
+}
+
+bool Settings::stripMetadata() const
+{
+    auto v = boolValue("strip_metadata");
+    return v && *v && **v;
 }
 
 std::string Settings::describe() const

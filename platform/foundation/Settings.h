@@ -46,6 +46,8 @@ public:
     std::optional<std::string> feedbackMail() const { return text("feedback_mail"); }
     std::optional<double> keyboardHeight() const { return number("keyboard_height"); }
     std::optional<double> scale() const { return number("scale"); }
+    // Shared and saved pictures are written without their settings; off unless set.
+    bool stripMetadata() const;
 
     // Any key, dotted for TOML tables ("service.port"). The environment wins over the
     // file; environment values are text and converted on request. A value of another

@@ -1,6 +1,7 @@
 #include "results/viewer/Opener.h"
 
 #include "library/store/Model.h"
+#include "library/store/PictureSettings.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/views/AlertController.h"
 #include "platform/views/Gestures.h"
@@ -335,11 +336,15 @@ void Opener::save()
     saveFiles_.clear();
     std::error_code ec;
     fs::create_directories(context_.appFolder, ec);
+    // A kept picture's copies carry the settings of its record.
+    PictureMetadata metadata;
+    if (const auto* record = context_.model.discover->historyInfo.find(model_->id); record && !model_->id.empty())
+        metadata = savedPictureMetadata(*record->value, context_.stripMetadata);
     for (size_t i = 0; i < model_->images.size(); ++i) {
         fs::path file = context_.appFolder / ("Sample" + std::to_string(i) + ".jpeg");
         fs::remove(file, ec);
         if (const auto& picture = model_->images[i]; picture && !picture->isEmpty())
-            (void)picture->writeJPEG(file, 100);
+            (void)writePicture(*picture, file, ImageFormat::jpeg, i == 0 ? metadata : PictureMetadata{}, 100);
         saveFiles_.push_back(file);
     }
 

@@ -34,6 +34,8 @@ struct ViewerContext {
     UX& ux;
     // Where the temporary files of a save are written (the app folder).
     std::filesystem::path appFolder;
+    // Saved and shared copies without the settings they were made with.
+    bool stripMetadata = false;
 };
 
 class Opener : public ViewController {

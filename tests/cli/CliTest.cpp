@@ -253,6 +253,94 @@ TEST_F(CliTest, GenerateKeepListAndDeleteEndToEnd)
     EXPECT_EQ(parseJson(empty.out).valueOr(Json()), Json::array());
 }
 
+TEST_F(CliTest, PicturesCarryTheirSettingsAndTheHistoryRebuildsFromThem)
+{
+    std::vector<std::string> ids;
+    for (int seed : {11, 12, 13}) {
+        const fs::path out = dir.path() / ("p" + std::to_string(seed) + (seed == 12 ? ".png" : ".jpeg"));
+        Outcome r = run({"generate", "seed " + std::to_string(seed), "-o", out.string(), "--steps", "21", "--seed",
+                         std::to_string(seed), "--sampler", "ddim", "--keep"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        ids.push_back(r.out.substr(r.out.find('\n') + 1));
+        ids.back().pop_back();
+
+        Outcome info = run({"info", out.string(), "--json"});
+        ASSERT_EQ(info.code, 0) << info.err;
+        auto j = parseJson(info.out);
+        ASSERT_TRUE(j.ok()) << info.out;
+        EXPECT_EQ((*j)["prompt"], "seed " + std::to_string(seed));
+        EXPECT_EQ((*j)["seed"], seed);
+        EXPECT_EQ((*j)["num_inference_steps"], 21);
+        EXPECT_EQ((*j)["scheduler"], "ddim");
+        EXPECT_EQ((*j)["source"], "quillmere");
+    }
+    Outcome text = run({"info", (dir.path() / "p11.jpeg").string()});
+    EXPECT_NE(text.out.find("prompt: seed 11\n"), std::string::npos) << text.out;
+
+    Outcome before = run({"history", "list", "--json"});
+    auto kept = parseJson(before.out);
+    ASSERT_TRUE(kept.ok());
+    ASSERT_EQ(kept->size(), 3u);
+
+    // The defaults file is lost; the pictures are still there.
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "data"))
+        if (entry.path().filename() == "defaults.json")
+            fs::remove(entry.path());
+    EXPECT_EQ(parseJson(run({"history", "list", "--json"}).out).valueOr(Json()), Json::array());
+
+    Outcome rebuilt = run({"history", "rebuild"});
+    ASSERT_EQ(rebuilt.code, 0) << rebuilt.err;
+    EXPECT_NE(rebuilt.err.find("recovered 3 record(s)"), std::string::npos) << rebuilt.err;
+    for (const auto& id : ids)
+        EXPECT_NE(rebuilt.out.find(id + "\n"), std::string::npos) << rebuilt.out;
+    auto after = parseJson(run({"history", "list", "--json"}).out);
+    ASSERT_TRUE(after.ok());
+    EXPECT_EQ(*after, *kept) << "the same records, settings and files";
+
+    // The history page's query grammar, from the command line.
+    Outcome found = run({"history", "list", "--search", "seed:12 sampler:DDIM"});
+    ASSERT_EQ(found.code, 0) << found.err;
+    EXPECT_EQ(found.out, ids[1] + "\t512x512\tseed 12\n");
+    auto words = parseJson(run({"history", "list", "--json", "--search", "13 seed"}).out);
+    ASSERT_TRUE(words.ok());
+    ASSERT_EQ(words->size(), 1u);
+    EXPECT_EQ((*words)[0]["id"], ids[2]);
+    EXPECT_EQ(run({"history", "list", "--search", "steps:x"}).out, "");
+    EXPECT_EQ(run({"history", "list", "--search"}).code, 2);
+}
+
+TEST_F(CliTest, InfoReadsOtherToolsTextAndStripMetadataWritesNone)
+{
+    // Another tool's settings text in a PNG tEXt chunk, made by hand.
+    auto png = *Picture::draw(Size{4, 4}, 1, [](cairo_t* cr) { cairo_paint(cr); }).pngData();
+    std::string chunkData = std::string("parameters") + '\0' + "a heron\nSteps: 30, Sampler: Euler a, Seed: 5, Size: 512x512";
+    std::string chunk;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk += char(chunkData.size() >> shift & 0xFF);
+    chunk += "tEXt" + chunkData + std::string(4, '\0'); // readers of settings do not check the CRC
+    std::string file(png.begin(), png.end());
+    file.insert(33, chunk);
+    const fs::path other = dir.path() / "other.png";
+    std::ofstream(other, std::ios::binary) << file;
+    Outcome info = run({"info", other.string(), "--json"});
+    ASSERT_EQ(info.code, 0) << info.err;
+    auto j = parseJson(info.out);
+    ASSERT_TRUE(j.ok());
+    EXPECT_EQ((*j)["prompt"], "a heron");
+    EXPECT_EQ((*j)["scheduler"], "Euler a");
+    EXPECT_EQ((*j)["width"], 512);
+    EXPECT_EQ((*j)["source"], "parameters");
+
+    const fs::path plain = dir.path() / "plain.jpeg";
+    Outcome r = run({"generate", "a fox", "-o", plain.string()}, false, {{"QUILLMERE_STRIP_METADATA", "true"}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    Outcome none = run({"info", plain.string()});
+    EXPECT_EQ(none.code, 6);
+    EXPECT_NE(none.err.find("carries no generation settings"), std::string::npos) << none.err;
+    EXPECT_EQ(run({"info", (dir.path() / "missing.jpeg").string()}).code, 6);
+    EXPECT_EQ(run({"info"}).code, 2);
+}
+
 TEST_F(CliTest, PictureVariantSendsTheInvertedStrength)
 {
     const fs::path input = dir.path() / "in.jpeg";

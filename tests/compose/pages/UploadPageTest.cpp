@@ -1,4 +1,6 @@
 #include "compose/pages/DiscoverUpload.h"
+#include "library/store/PictureSettings.h"
+#include "platform/views/AlertController.h"
 #include "platform/graphics/PictureOperations.h"
 #include "platform/window/SystemServices.h"
 #include "tests/compose/pages/PageFixture.h"
@@ -49,6 +51,8 @@ protected:
         settle(kPastFlash);
     }
     static constexpr double kPastFlash = 0.5;
+    // Past an alert's closing animation.
+    static constexpr double kPastAlert = 1.0;
     bool showsPicture() { return layout().uploaded->alpha() == 1 && layout().empty->alpha() == 0; }
     bool showsEmpty() { return layout().uploaded->alpha() == 0 && layout().empty->alpha() == 1; }
 
@@ -109,6 +113,47 @@ TEST_F(UploadPageTest, APickedPictureIsStoredWithItsShorterSideAt600)
     const Size tall = page->imageView()->frame().size;
     EXPECT_NEAR(tall.height / tall.width, 4.0, 1e-9);
     EXPECT_NEAR(tall.height, page->imagePreview()->bounds().size.height, 1e-9);
+}
+
+TEST_F(UploadPageTest, APictureThatCarriesSettingsOffersToUseThem)
+{
+    auto made = std::make_shared<DiscoverValue::Value>();
+    made->setPrompt("a lantern in fog");
+    made->step = 44;
+    made->seedNumber = 9001;
+    made->imageStrength = 0.3;
+    const auto carrying = files.path() / "carrying.jpg";
+    Picture p = Picture::draw({800, 600}, 1, [](cairo_t* cr) { cairo_paint(cr); });
+    ASSERT_TRUE(writePicture(p, carrying, ImageFormat::jpeg, savedPictureMetadata(*made, false)));
+
+    openPage();
+    auto alertShown = [&] { return dynamic_cast<AlertController*>(page->presentedViewController()); };
+    // Declined: the picture is the input, the settings stay as they were.
+    chooseWith(carrying);
+    ASSERT_TRUE(alertShown());
+    EXPECT_EQ(alertShown()->title(), "This picture carries its settings");
+    alertShown()->performAction(*alertShown()->actions().front());
+    settle(kPastAlert);
+    EXPECT_EQ(discover->value->prompt(), "");
+    EXPECT_TRUE(discover->value->imageInput.has_value());
+
+    chooseWith(carrying);
+    ASSERT_TRUE(alertShown());
+    auto use = alertShown()->actions().back();
+    EXPECT_EQ(use->title(), "Use its settings");
+    alertShown()->performAction(*use);
+    settle(kPastAlert);
+    EXPECT_EQ(discover->value->prompt(), "a lantern in fog");
+    EXPECT_EQ(discover->value->step, 44);
+    EXPECT_EQ(discover->value->seedNumber, 9001);
+    EXPECT_DOUBLE_EQ(discover->value->imageStrength, 0.3);
+    ASSERT_TRUE(discover->value->imageInput.has_value());
+    EXPECT_EQ(discover->value->imageInput->size(), (Size{800, 600})) << "the picked picture stays the input";
+    EXPECT_EQ(layout().strengthText->text(), "30%");
+
+    // A picture without settings asks nothing.
+    chooseWith(pictureFile({700, 700}, "plain.jpg"));
+    EXPECT_FALSE(alertShown());
 }
 
 TEST_F(UploadPageTest, ACancelledOrUnreadablePickChangesNothing)

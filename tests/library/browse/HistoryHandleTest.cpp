@@ -63,6 +63,36 @@ TEST_F(HistoryHandleTest, KeptPicturesListNewestFirstByTheirIdTextWithThreeLines
     EXPECT_EQ(idsOf(*history), (std::vector<std::string>{"1700000000.25", "1699999999.5"}));
 }
 
+TEST_F(HistoryHandleTest, TheSearchKeepsTheRecordsItFindsNewestFirst)
+{
+    keep("1700000001.0", "a harbour at dusk", 7);
+    keep("1700000002.0", "an owl in the snow", 42);
+    keep("1700000003.0", "a quiet harbour", 42);
+    auto history = handle(HandleType::history);
+    struct Case {
+        const char* query;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {"harbour", {"1700000003.0", "1700000001.0"}},
+        {"seed:42", {"1700000003.0", "1700000002.0"}},
+        {"harbour seed:42", {"1700000003.0"}},
+        {"seed:", {"1700000003.0", "1700000002.0", "1700000001.0"}},
+        {"comet", {}},
+        {"", {"1700000003.0", "1700000002.0", "1700000001.0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        history->setSearch(c.query);
+        history->reload();
+        EXPECT_EQ(idsOf(*history), c.ids);
+    }
+    // A record kept while searching shows when it matches.
+    history->setSearch("owl");
+    keep("1700000004.0", "a snowy owl", 3);
+    history->reload();
+    EXPECT_EQ(idsOf(*history), (std::vector<std::string>{"1700000004.0", "1700000002.0"}));
+}
+
 TEST_F(HistoryHandleTest, SamplesPairPromptsWithPicturesByPosition)
 {
     auto discover = handle(HandleType::discover);
