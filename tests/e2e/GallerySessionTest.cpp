@@ -100,9 +100,9 @@ TEST_F(GallerySession, EachOverlayOpensFromItsBlock)
         {"SliderView", "Brush size", "SliderView", true},
         {"DiscoverSlider", nullptr, "DiscoverSlider", true},
         {"AlertView", "Copy prompt", "AlertView", false},
-        {"MenuDropDown", "Sort history", "MenuDropDown", false},
-        {"MenuDropDown_2", "More", "MenuDropDown_2", false},
-        {"AlertOptionsView", "Delete…", "AlertOptionsView", false},
+        {"MenuDropDown", "Sort history", "MenuDropDown", true},
+        {"MenuDropDown_2", "More", "MenuDropDown_2", true},
+        {"AlertOptionsView", "Delete…", "AlertOptionsView", true},
         {"DiscoverDrop", "Sampler", "DiscoverDrop", true},
         {"EditDrop", "Enhance", "EditDrop", true},
     };

@@ -99,13 +99,12 @@ TEST(PagesSession, StylesPickedInOrderReachThePromptAndAnOutsideTapDropsThem)
     // The search narrows the grid; clearing it brings every style back.
     ASSERT_TRUE(s.app.tapId("searchField"));
     ASSERT_TRUE(s.app.send({{"cmd", "type"}, {"text", "pixl"}}).value("ok", false));
-    s.app.advance(0.5);
+    // Matches are searched off the main thread and arrive when they are ready.
+    EXPECT_TRUE(s.app.waitUntil([&] { return !s.app.findText("Watercolor"); }));
     EXPECT_TRUE(s.app.findText("Pixel Art"));
-    EXPECT_FALSE(s.app.findText("Watercolor"));
     for (int i = 0; i < 4; ++i)
         s.app.send({{"cmd", "key"}, {"key", "Backspace"}});
-    s.app.advance(0.5);
-    ASSERT_TRUE(s.app.findText("Watercolor"));
+    ASSERT_TRUE(s.app.waitUntil([&] { return s.app.findText("Watercolor").has_value(); }));
 
     ASSERT_TRUE(s.app.tapText("Anime"));
     s.app.advance(0.3);

@@ -93,6 +93,9 @@ TEST_F(GenerationFlowTest, CancelComesAfterItsDelayAndALateAnswerChangesNothing)
     EXPECT_EQ(layout->cancelB->alpha(), 0);
     step(0.5 + OpenSingleResult::kCancelFade + 0.05);
     EXPECT_EQ(layout->cancelB->alpha(), 1);
+    // The request travels in real time: cancel once the service holds it, so its late
+    // answer is the one that comes back.
+    ASSERT_TRUE(loop().runUntil([&] { return server.requestCount() >= 1; }, kNetLimit));
 
     tap(*layout->cancelB);
     step(NavigationController::kTransitionDuration + 0.05);
