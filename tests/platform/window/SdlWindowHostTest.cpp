@@ -33,11 +33,12 @@ private:
     std::optional<std::string> old_;
 };
 
-// The offscreen driver cannot wait for events, so the loop waits for its own wakes there:
+// The offscreen and dummy drivers cannot wait for events, so the loop waits for its own wakes there:
 // work posted from another thread while the loop sleeps must still end the sleep.
 TEST(SdlWindowHost, AnOffscreenLoopWakesForWorkPostedFromOtherThreads)
 {
-    ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+    // The dummy driver waits for no events either, and loads no GL libraries that leak.
+    ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
     auto& loop = RunLoop::main();
     loop.reset(std::make_shared<SteadyClock>());
     auto host = SdlWindowHost::create("wake", {100, 100}, 1);
