@@ -140,7 +140,9 @@ TEST_F(HostileProcessTest, EndlessBodiesAndManyRangesStayWithinTheMemoryBound)
         EXPECT_TRUE(decodePicture(res->body).ok());
     }
     RecordProperty("peak_resident_mib", std::to_string(service.peakResidentBytes() / MiB));
-    EXPECT_LT(service.peakResidentBytes(), 100 * MiB);
+    if (kResidentMemoryIsMeaningful) {
+        EXPECT_LT(service.peakResidentBytes(), 100 * MiB);
+    }
 }
 
 // Row 4: declared sizes beyond an endpoint's bound are refused before decoding, and picture
@@ -172,7 +174,9 @@ TEST_F(HostileProcessTest, HugePicturesAreRefusedAndToolWorkIsBounded)
         ASSERT_TRUE(res) << c.name;
         EXPECT_EQ(res->status, 413) << c.name << ": " << res->body;
     }
-    EXPECT_LT(service.peakResidentBytes(), 100 * MiB);
+    if (kResidentMemoryIsMeaningful) {
+        EXPECT_LT(service.peakResidentBytes(), 100 * MiB);
+    }
 
     // Four removals of the largest picture a tool takes, at once.
     const std::string picture = pngOf(kMaxUploadSide, kMaxUploadSide);
@@ -192,7 +196,9 @@ TEST_F(HostileProcessTest, HugePicturesAreRefusedAndToolWorkIsBounded)
     for (auto& a : answers)
         EXPECT_EQ(a.get(), 200);
     RecordProperty("peak_resident_mib", std::to_string(service.peakResidentBytes() / MiB));
-    EXPECT_LT(service.peakResidentBytes(), 600 * MiB);
+    if (kResidentMemoryIsMeaningful) {
+        EXPECT_LT(service.peakResidentBytes(), 600 * MiB);
+    }
 }
 
 // Rows 2 and 3: idle and slow sockets hold no worker.

@@ -98,5 +98,7 @@ TEST(LoadAndAbuse, ManyClientsThenAbuseWhileServingAndMemoryStaysLow)
     EXPECT_EQ(res->status, 200);
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 5.0);
     RecordProperty("peak_resident_mib", std::to_string(service.peakResidentBytes() >> 20));
-    EXPECT_LT(service.peakResidentBytes(), uint64_t(300) << 20);
+    if (kResidentMemoryIsMeaningful) {
+        EXPECT_LT(service.peakResidentBytes(), uint64_t(300) << 20);
+    }
 }

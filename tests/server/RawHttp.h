@@ -53,6 +53,14 @@ std::string gifDeclaring(uint16_t width, uint16_t height);
 std::string formBody(const std::vector<std::vector<std::string>>& parts);
 inline constexpr const char* kFormType = "multipart/form-data; boundary=qmBoundary";
 
+// Under AddressSanitizer a process's resident memory includes shadow memory and the
+// allocator's quarantine, so memory bounds are checked in the plain build only.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kResidentMemoryIsMeaningful = false;
+#else
+inline constexpr bool kResidentMemoryIsMeaningful = true;
+#endif
+
 // quillmere-service from the build folder, with the test keys and extra environment.
 class ServiceProcess {
 public:

@@ -91,7 +91,7 @@ TEST(RequestParser, RefusesUnclearFramingAndMalformedHeads)
         {"folded header", "GET / HTTP/1.1\r\nX: a\r\n b\r\n\r\n", 400},
         {"space before colon", "GET / HTTP/1.1\r\nHost : a\r\n\r\n", 400},
         {"control in value", std::string("GET / HTTP/1.1\r\nX: a\x01z\r\n\r\n"), 400},
-        {"NUL in value", std::string("GET / HTTP/1.1\r\nX: a\0z\r\n\r\n", 28), 400},
+        {"NUL in value", std::string("GET / HTTP/1.1\r\nX: a\0z\r\n\r\n", 26), 400},
         {"stray CR", "GET / HTTP/1.1\r\nX: a\rb\r\n\r\n", 400},
         {"long method", std::string(600, 'M') + " / HTTP/1.1\r\n\r\n", 400},
         {"control in path", "GET /a\x1b[2J HTTP/1.1\r\n\r\n", 400},
