@@ -74,7 +74,8 @@ void registerScreens()
     });
     add(advanced, [] {
         return std::make_shared<DiscoverAdvanced>(
-            DiscoverAdvanced::Shared{Model::shared(), Catalogue::shared(), SystemServices::shared(), ResultRoute::flow()});
+            DiscoverAdvanced::Shared{Model::shared(), Catalogue::shared(), SystemServices::shared(), ResultRoute::flow(),
+                                     systemRandom32, &PartialConvolution::shared()});
     });
 
     add(resultGen, [] { return makeResult(); });

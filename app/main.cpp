@@ -2,6 +2,7 @@
 // automation driver (--headless --automation --virtual-clock) for scripts and tests.
 
 #include "app/AppDelegate.h"
+#include "app/DesktopDrop.h"
 #include "app/SceneDelegate.h"
 #include "app/Screens.h"
 #include "platform/automation/AutomationDriver.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv)
     qm::SceneDelegate scene;
     scene.sceneWillAppear(host->window());
     qm::installTextInputRouting(*host);
+    const auto desktopDrop = qm::DesktopDrop::install(*host);
 
     std::unique_ptr<qm::AutomationDriver> driver;
     if (options.automation) {

@@ -2,11 +2,14 @@
 
 #include "app/Notifications.h"
 #include "compose/advanced/DiscoverAdvancedLayout.h"
+#include "compose/editing/InputPicture.h"
 #include "compose/editing/KeyboardBar.h"
+#include "compose/editing/Shortcuts.h"
 #include "library/store/Model.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Icons.h"
 #include "platform/graphics/Palette.h"
+#include "platform/views/KeyChord.h"
 #include "platform/views/NavigationController.h"
 #include "platform/window/SystemServices.h"
 #include "ui/menus/AlertView.h"
@@ -68,7 +71,7 @@ int64_t DiscoverAdvanced::numberFromText(const std::string& text)
 
 DiscoverAdvanced::DiscoverAdvanced(Shared shared)
     : DiscoverSearchDelegate(Sources{shared.model.discover, &shared.catalogue, &shared.services, shared.random}),
-      shared_(shared.model), route_(std::move(shared.route))
+      shared_(shared.model), route_(std::move(shared.route)), resizer_(shared.resizer)
 {
     setRestorationIdentifier(kIdentifier);
 }
@@ -164,6 +167,12 @@ void DiscoverAdvanced::viewDidLoad()
     sizeToken_ = notes::observe(notes::discoverImageSize, [this] { updateImageSize(); });
     clearToken_ = notes::observe(notes::clear(kIdentifier), [this] { clear(); });
     pasteToken_ = notes::observe(notes::paste(kIdentifier), [this] { paste(); });
+    // A prompt set from outside the input (a dropped text, a picture's settings) shows here.
+    promptToken_ = notes::observe(notes::promptChange, [this] {
+        TextView* input = searchTextOnEdit();
+        if (input && trimmedPrompt(input->text()) != trimmedPrompt(settings().prompt()) && followPrompt())
+            layoutAfterEdit();
+    });
     keyboardShowToken_ = notes::observeRaw(notes::keyboardWillShow, [this](const Notification& n) { seedStartEdit(n); });
     keyboardHideToken_ = notes::observeRaw(notes::keyboardWillHide, [this](const Notification& n) { seedEndEdit(n); });
 
@@ -508,6 +517,40 @@ void DiscoverAdvanced::back(View* sender)
         return;
     }
     navigation->popViewController(true);
+}
+
+bool DiscoverAdvanced::performKeyCommand(const KeyChord& chord)
+{
+    if (!isFrontScreen(*this))
+        return false;
+    if (chord == keyChord("Ctrl+Enter")) {
+        continueAction();
+        return true;
+    }
+    if (chord == keyChord("Ctrl+V"))
+        return pastePicture();
+    return false;
+}
+
+bool DiscoverAdvanced::pastePicture()
+{
+    std::optional<std::vector<std::uint8_t>> png = services().pasteboard()->image();
+    if (!png || !resizer_)
+        return false;
+    auto taken = takeInputPicture(settings(), *png, *resizer_);
+    if (!taken) {
+        if (view())
+            showToast(taken.error().message, *view());
+        return true;
+    }
+    if (taken->carried) {
+        std::weak_ptr<DiscoverAdvanced> weak = std::static_pointer_cast<DiscoverAdvanced>(shared_from_this());
+        offerCarriedSettings(*this, model(), *taken->carried, [weak] {
+            if (auto self = weak.lock(); self && self->layout())
+                self->refreshControls();
+        });
+    }
+    return true;
 }
 
 void DiscoverAdvanced::imageSizeAction() { presentPage(screens::imageSize); }

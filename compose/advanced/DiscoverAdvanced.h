@@ -23,6 +23,7 @@ class DiscoverAdvancedLayout;
 class ImageView;
 class Model;
 class OptionRow;
+class PartialConvolution;
 class ScrollView;
 class StackView;
 class TextField;
@@ -52,6 +53,8 @@ public:
         SystemServices& services;
         ResultRoute route;
         RandomSource random = systemRandom32;
+        // Redraws a pasted picture at the input size; without one a paste is not taken.
+        const PartialConvolution* resizer = nullptr;
     };
 
     explicit DiscoverAdvanced(Shared shared);
@@ -114,6 +117,12 @@ public:
     void switchChanged() override;
     void collectionScrolled(UICollectionViewSpecial& list) override;
     void textInputDidChangeSelection(TextInputView& input) override;
+    // While this screen is in front: Ctrl+Enter does what Continue (or Apply) does;
+    // Ctrl+V with a picture on the clipboard makes it the input picture.
+    bool performKeyCommand(const KeyChord& chord) override;
+    // The clipboard's picture becomes the input picture, as a picked one does (a damaged
+    // one is refused with a toast). Answers false when the clipboard holds no picture.
+    bool pastePicture();
 
 protected:
     void loadView() override;
@@ -132,13 +141,14 @@ private:
 
     Model& shared_;
     ResultRoute route_;
+    const PartialConvolution* resizer_;
     std::weak_ptr<DiscoverAdvancedLayout> layout_;
     bool isKeyboardToggle_ = false;
     // How far the form was scrolled for the seed field's keyboard, to scroll back by.
     double keyboardShift_ = 0;
     bool syncingChips_ = false;
     NotificationCenter::Token styleToken_, inputToken_, sizeToken_, clearToken_, pasteToken_;
-    NotificationCenter::Token keyboardShowToken_, keyboardHideToken_;
+    NotificationCenter::Token keyboardShowToken_, keyboardHideToken_, promptToken_;
 };
 
 } // namespace qm

@@ -106,6 +106,25 @@ void DiscoverSearchDelegate::animateLayout()
     });
 }
 
+bool DiscoverSearchDelegate::followPrompt()
+{
+    const std::string p = settings().prompt();
+    bool changed = false;
+    // A keystroke has shown its text already; laying 500 characters out again costs a frame.
+    if (!displayShows(p)) {
+        showInDisplay(p);
+        if (changesDisplayColours())
+            applyDisplayColours(!p.empty());
+        changed = true;
+    }
+    if (TextView* input = searchTextOnEdit(); input && input->text() != p) {
+        input->setText(p);
+        changed = true;
+    }
+    updateCounter(promptLength(p));
+    return changed;
+}
+
 bool DiscoverSearchDelegate::applyTextChange()
 {
     TextView* input = searchTextOnEdit();

@@ -106,6 +106,10 @@ public:
     bool displayShows(const std::string& text) const;
     // Prompt colours (gradient text) or the placeholder's grey.
     void applyDisplayColours(bool hasPrompt);
+    // The prompt was set from outside the input: the display, its colours, the input and
+    // the counter follow it. Answers whether the display or the input changed; layout is
+    // left to the caller.
+    bool followPrompt();
     // The editing view lays itself out in the 0.25 s spring.
     void animateLayout();
 

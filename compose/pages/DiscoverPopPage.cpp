@@ -3,6 +3,7 @@
 #include "app/Notifications.h"
 #include "platform/graphics/Palette.h"
 #include "platform/views/Gestures.h"
+#include "platform/views/KeyChord.h"
 #include "ui/styled/TapHighlight.h"
 
 namespace qm {
@@ -157,6 +158,16 @@ void DiscoverPopPage::pan(GestureRecognizer* recognizer)
     default:
         break;
     }
+}
+
+bool DiscoverPopPage::performKeyCommand(const KeyChord& chord)
+{
+    if (chord != keyChord("Escape"))
+        return false;
+    // A second press while the page slides out is not passed to the screen below.
+    if (!closing_)
+        dismissal();
+    return true;
 }
 
 void DiscoverPopPage::closePage()

@@ -50,6 +50,8 @@ public:
     void pan(GestureRecognizer* recognizer);
     // Slides the box down and away, then dismisses the page without animation.
     void closePage();
+    // Escape sends the page away as a tap outside its box does.
+    bool performKeyCommand(const KeyChord& chord) override;
 
 protected:
     // The page's own root view; made once, when the view loads.

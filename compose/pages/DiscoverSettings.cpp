@@ -1,5 +1,7 @@
 #include "compose/pages/DiscoverSettings.h"
 
+#include "compose/pages/DiscoverShortcuts.h"
+
 #include "platform/window/SystemServices.h"
 #include "results/rating/UX.h"
 #include "ui/menus/AlertView.h"
@@ -40,6 +42,7 @@ void DiscoverSettings::viewDidLoad()
     bind(*layout->feedbackB, [](DiscoverSettings& page, View&) { page.feedBack(); });
     bind(*layout->followB, [](DiscoverSettings& page, View&) { page.follow(); });
     bind(*layout->faqsB, [](DiscoverSettings& page, View&) { page.faqs(); });
+    bind(*layout->shortcutsB, [](DiscoverSettings& page, View&) { page.shortcuts(); });
 }
 
 void DiscoverSettings::share(View* sender)
@@ -79,6 +82,14 @@ void DiscoverSettings::faqs()
         return;
     if (auto page = makeFaqs_())
         present(std::move(page), false);
+}
+
+void DiscoverSettings::shortcuts()
+{
+    if (isClosing())
+        return;
+    // The list needs nothing from the app's shared objects.
+    present(std::make_shared<DiscoverShortcuts>(), false);
 }
 
 void DiscoverSettings::say(const std::string& message)

@@ -1,6 +1,6 @@
 #pragma once
 // The settings page: share the app's store page, send feedback, follow the product's
-// social page, and open the questions page over this one.
+// social page, and open the questions page or the shortcuts page over this one.
 
 #include "compose/pages/DiscoverPopPage.h"
 #include "compose/pages/DiscoverSettingsLayout.h"
@@ -33,6 +33,8 @@ public:
     void follow();
     // Presents the questions page over this one, without animation.
     void faqs();
+    // Presents the shortcuts page over this one, without animation.
+    void shortcuts();
 
 protected:
     std::shared_ptr<DiscoverPopPageLayout> makeLayout() override;

@@ -65,7 +65,8 @@ DiscoverSettingsLayout::DiscoverSettingsLayout()
       feedbackB(std::make_shared<SettingsRow>("feedbackB", "Mail", "Send feedback")),
       followB(std::make_shared<SettingsRow>("followB", "Heart", "Follow us")),
       faqsB(std::make_shared<SettingsRow>("faqsB", "Question", "FAQ")),
-      rows{shareB, feedbackB, followB, faqsB},
+      shortcutsB(std::make_shared<SettingsRow>("shortcutsB", "Adjust", "Shortcuts")),
+      rows{shareB, feedbackB, followB, faqsB, shortcutsB},
       footer(page_style::label(std::string("Quillmere ") + version(), "Gelion-Medium", 12, "Gray50"))
 {
     for (size_t i = 0; i < rows.size(); ++i) {

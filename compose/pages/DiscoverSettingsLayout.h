@@ -1,6 +1,6 @@
 #pragma once
 // The settings page's sheet: rows of icon, label and chevron (share the app, send
-// feedback, follow us, questions), and the version under them.
+// feedback, follow us, questions, shortcuts), and the version under them.
 
 #include "compose/pages/DiscoverPopPageLayout.h"
 #include "platform/views/Control.h"
@@ -39,7 +39,8 @@ public:
     const std::shared_ptr<SettingsRow> feedbackB;
     const std::shared_ptr<SettingsRow> followB;
     const std::shared_ptr<SettingsRow> faqsB;
-    // Every row, top to bottom (more may join the four above).
+    const std::shared_ptr<SettingsRow> shortcutsB;
+    // Every row, top to bottom.
     std::vector<std::shared_ptr<SettingsRow>> rows;
     const std::shared_ptr<Label> footer;
 

@@ -1,9 +1,7 @@
 #include "compose/pages/DiscoverUpload.h"
 
 #include "app/Notifications.h"
-#include "library/store/PictureSettings.h"
-#include "platform/foundation/AtomicFile.h"
-#include "platform/views/AlertController.h"
+#include "compose/editing/InputPicture.h"
 #include "platform/graphics/PictureOperations.h"
 #include "platform/views/Gestures.h"
 #include "platform/window/SystemServices.h"
@@ -38,16 +36,7 @@ Label* DiscoverUpload::strengthText() const { return partOf(uploadLayout(), &Dis
 View* DiscoverUpload::imagePreview() const { return partOf(uploadLayout(), &DiscoverUploadLayout::imagePreview); }
 ImageView* DiscoverUpload::imageView() const { return partOf(uploadLayout(), &DiscoverUploadLayout::imageView); }
 
-Size DiscoverUpload::storedSize(Size picked)
-{
-    if (picked.width <= 0 || picked.height <= 0)
-        return {};
-    // Scaling the longer side by 600 / shorter keeps whole sizes whole (3000 x 2000 gives
-    // exactly 900 x 600), which a rounded scale factor would not.
-    if (picked.width <= picked.height)
-        return {kShorterSide, picked.height * kShorterSide / picked.width};
-    return {picked.width * kShorterSide / picked.height, kShorterSide};
-}
+Size DiscoverUpload::storedSize(Size picked) { return storedInputSize(picked); }
 
 std::string DiscoverUpload::percentText(double value)
 {
@@ -126,55 +115,35 @@ void DiscoverUpload::didFinishPicking(std::optional<std::filesystem::path> file)
 {
     if (!file)
         return; // cancelled: nothing changes
-    auto picture = Picture::decodeFile(*file);
-    if (!picture || !setPicture(picture.value())) {
+    auto taken = takeInputPictureFile(*model->value, *file, resizer_);
+    if (!taken) {
         // The dialog is gone by now, so say why nothing happened.
         if (isViewLoaded())
-            showToast(kUnreadableMessage, *view());
+            showToast(taken.error().message, *view());
         return;
     }
-    offerCarriedSettings(*file);
+    show(taken->stored, true);
+    if (taken->carried)
+        offerCarriedSettings(*taken->carried);
 }
 
-void DiscoverUpload::offerCarriedSettings(const std::filesystem::path& file)
+void DiscoverUpload::offerCarriedSettings(const PictureSettings& carried)
 {
-    // Larger files were no picture to take anyway.
-    constexpr size_t kMaxFile = 64u * 1024 * 1024;
-    auto bytes = readFileBounded(file, kMaxFile);
-    if (!bytes || !isViewLoaded())
+    if (!isViewLoaded())
         return;
-    auto settings = pictureSettings(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
-    if (!settings)
-        return;
-    const std::string prompt = settings->info.string("prompt").value_or("");
-    auto alert = AlertController::make("This picture carries its settings",
-                                       prompt.empty() ? std::string() : "\u201C" + prompt + "\u201D");
-    alert->addAction("Not now", AlertAction::Style::Cancel);
     std::weak_ptr<DiscoverUpload> weak = std::static_pointer_cast<DiscoverUpload>(shared_from_this());
-    alert->addAction("Use its settings", AlertAction::Style::Default, [weak, info = settings->info](AlertAction&) {
-        auto page = weak.lock();
-        if (!page)
-            return;
-        // The picture just taken stays the input.
-        page->model->value->apply(info, page->model->value->imageInput);
-        page->showStrength(page->model->value->imageStrength);
+    qm::offerCarriedSettings(*this, model, carried, [weak] {
+        if (auto page = weak.lock())
+            page->showStrength(page->model->value->imageStrength);
     });
-    present(std::move(alert), true);
 }
 
 bool DiscoverUpload::setPicture(const Picture& picture)
 {
-    const Size picked = picture.size();
-    if (picked.width <= 0 || picked.height <= 0 || !picture.bitmap())
+    auto stored = takeInputPicture(*model->value, picture, resizer_);
+    if (!stored)
         return false;
-    const Size stored = storedSize(picked);
-    const Picture resized = stored == picked ? picture : resizer_.resizeImage(picture, stored.width, stored.height);
-    // Proportions too extreme to draw at that size give no pixels: not taken.
-    if (resized.isEmpty() || !resized.bitmap())
-        return false;
-    model->value->imageInput = resized;
-    show(resized, true);
-    notes::post(notes::discoverInputImage);
+    show(*stored, true);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // stored with its shorter side at 600 points, remove it, and set how much of it the result
 // keeps. Every change of the picture is announced ("discover.inputImage").
 
+#include "compose/editing/InputPicture.h"
 #include "compose/pages/DiscoverPopPage.h"
 #include "compose/pages/DiscoverUploadLayout.h"
 #include "service/DiscoverValue.h"
@@ -19,9 +20,9 @@ class SystemServices;
 
 class DiscoverUpload : public DiscoverPopPage, public SliderGradientDelegate {
 public:
-    static constexpr double kShorterSide = 600;
+    static constexpr double kShorterSide = kInputShorterSide;
     static constexpr double kFitDuration = 0.25;
-    static constexpr const char* kUnreadableMessage = "That file is not a picture Quillmere can open";
+    static constexpr std::string_view kUnreadableMessage = kNotAPictureMessage;
 
     // `model` is the shared composition state (Model.discover); the picker comes from
     // `services` when the user asks for it; `resizer` redraws the chosen picture.
@@ -52,8 +53,8 @@ public:
     bool setPicture(const Picture& picture);
     // "Remove": no input picture.
     void clear();
-    // A picked file that carries generation settings: offers to use them, as `apply` does.
-    void offerCarriedSettings(const std::filesystem::path& file);
+    // A picked picture that carried generation settings: offers to use them, as `apply` does.
+    void offerCarriedSettings(const PictureSettings& carried);
 
     void sliderChanged(SliderGradient& slider) override;
 

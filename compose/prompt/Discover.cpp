@@ -3,10 +3,12 @@
 #include "app/Notifications.h"
 #include "app/StoredKeys.h"
 #include "compose/editing/KeyboardBar.h"
+#include "compose/editing/Shortcuts.h"
 #include "compose/prompt/DiscoverLayout.h"
 #include "library/store/Model.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/FontTable.h"
+#include "platform/views/KeyChord.h"
 #include "platform/views/NavigationController.h"
 #include "ui/menus/AlertView.h"
 #include "ui/styled/TapHighlight.h"
@@ -220,15 +222,7 @@ void Discover::applyPanelInsets()
 
 void Discover::promptChange()
 {
-    const std::string p = settings().prompt();
-    // A keystroke has shown its text already; laying 500 characters out again costs a frame.
-    if (!displayShows(p)) {
-        showInDisplay(p);
-        applyDisplayColours(!p.empty());
-    }
-    if (TextView* input = searchTextOnEdit(); input && input->text() != p)
-        input->setText(p);
-    updateCounter(promptLength(p));
+    followPrompt();
     promptPanelLayout();
 }
 
@@ -315,6 +309,14 @@ void Discover::deleteHistory(const std::pair<int, std::string>& card)
 }
 
 // --- actions ---
+
+bool Discover::performKeyCommand(const KeyChord& chord)
+{
+    if (chord != keyChord("Ctrl+Enter") || !isFrontScreen(*this))
+        return false;
+    quickGenerate();
+    return true;
+}
 
 void Discover::switchToAdvanced(View* sender)
 {

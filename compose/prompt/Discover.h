@@ -92,6 +92,8 @@ public:
     // The panel rides on the grid that is shown.
     void scrollViewDidScroll(ScrollView& scrollView) override;
     void textInputDidChangeSelection(TextInputView& input) override;
+    // Ctrl+Enter creates, as the create button does, while this screen is in front.
+    bool performKeyCommand(const KeyChord& chord) override;
 
 protected:
     void loadView() override;

@@ -1,5 +1,7 @@
 #include "platform/views/AlertController.h"
 
+#include "platform/views/KeyChord.h"
+
 #include "platform/foundation/Log.h"
 #include "platform/graphics/FontTable.h"
 #include "platform/layers/TextLayer.h"
@@ -185,6 +187,17 @@ std::vector<std::shared_ptr<AlertAction>> AlertController::displayOrder() const
                 order.push_back(a);
         }
     return order;
+}
+
+bool AlertController::performKeyCommand(const KeyChord& chord)
+{
+    if (chord != keyChord("Escape"))
+        return false;
+    auto cancel = std::find_if(actions_.begin(), actions_.end(),
+                               [](const auto& a) { return a->style() == AlertAction::Style::Cancel; });
+    if (cancel != actions_.end())
+        performAction(**cancel);
+    return true;
 }
 
 void AlertController::loadView()

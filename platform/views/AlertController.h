@@ -64,6 +64,10 @@ public:
     // the handler runs. Disabled actions and taps after the first are ignored.
     void performAction(const AlertAction& action);
 
+    // Escape performs the cancel action when there is one. The alert is modal, so it
+    // takes the key either way: nothing below it acts.
+    bool performKeyCommand(const KeyChord& chord) override;
+
     // The panel (for layout checks and hit tests).
     View* panel() const { return panel_.get(); }
 

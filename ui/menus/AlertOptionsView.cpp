@@ -150,4 +150,9 @@ std::shared_ptr<View> AlertOptionsView::hitTest(Point point, const Event* event)
     return nullptr; // the touch goes on to the views below
 }
 
+bool AlertOptionsView::performKeyCommand(const KeyChord& chord)
+{
+    return closeOnEscape(chord, closing_, [this] { close(); });
+}
+
 } // namespace qm

@@ -55,6 +55,8 @@ public:
     void collapse();
     bool isClosing() const { return closing_; }
 
+    // Escape closes it without a choice, as a touch outside does.
+    bool performKeyCommand(const KeyChord& chord) override;
     bool pointInside(Point point, const Event* event) override;
     std::shared_ptr<View> hitTest(Point point, const Event* event) override;
 

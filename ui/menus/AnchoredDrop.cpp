@@ -174,4 +174,9 @@ std::shared_ptr<View> AnchoredDrop::hitTest(Point point, const Event* event)
     return nullptr;
 }
 
+bool AnchoredDrop::performKeyCommand(const KeyChord& chord)
+{
+    return closeOnEscape(chord, closing_, [this] { close(-1); });
+}
+
 } // namespace qm

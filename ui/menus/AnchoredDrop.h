@@ -43,6 +43,8 @@ public:
 
     bool pointInside(Point point, const Event* event) override;
     std::shared_ptr<View> hitTest(Point point, const Event* event) override;
+    // Escape closes it without a choice, as a touch outside does.
+    bool performKeyCommand(const KeyChord& chord) override;
     void touchesBegan(const TouchSet&, const Event&) override {}
     void touchesMoved(const TouchSet&, const Event&) override {}
     void touchesEnded(const TouchSet&, const Event&) override {}

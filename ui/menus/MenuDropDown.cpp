@@ -162,4 +162,9 @@ std::shared_ptr<View> MenuDropDown::hitTest(Point point, const Event* event)
     return nullptr;
 }
 
+bool MenuDropDown::performKeyCommand(const KeyChord& chord)
+{
+    return closeOnEscape(chord, closing_, [this] { close(-1); });
+}
+
 } // namespace qm

@@ -145,4 +145,9 @@ std::shared_ptr<View> MenuDropDown_2::hitTest(Point point, const Event* event)
     return nullptr;
 }
 
+bool MenuDropDown_2::performKeyCommand(const KeyChord& chord)
+{
+    return closeOnEscape(chord, closing_, [this] { close(); });
+}
+
 } // namespace qm

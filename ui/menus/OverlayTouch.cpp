@@ -1,5 +1,7 @@
 #include "ui/menus/OverlayTouch.h"
 
+#include "platform/views/KeyChord.h"
+
 namespace qm {
 
 OverlayTouch classifyOverlayTouch(const View& overlay, const View* body, const View* source, Point point,
@@ -36,6 +38,15 @@ void animateOverlaySpring(double duration, const std::function<void()>& changes,
     AnimationOptions options;
     options.curve = AnimationOptions::Curve::EaseOut;
     View::animate(duration, 0, 1.0, 0, options, changes, std::move(completion));
+}
+
+bool closeOnEscape(const KeyChord& chord, bool closing, const std::function<void()>& close)
+{
+    static const KeyChord escape = keyChord("Escape");
+    if (closing || chord != escape)
+        return false;
+    close();
+    return true;
 }
 
 AffineTransform shrunkTransform(double dx, double dy)

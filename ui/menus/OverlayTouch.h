@@ -9,6 +9,8 @@
 
 namespace qm {
 
+struct KeyChord;
+
 enum class OverlayTouch { Body, Source, Outside };
 
 // `point` is in the overlay's coordinates. A point in `body` belongs to the body; with
@@ -24,6 +26,10 @@ std::shared_ptr<View> hitTestSubviews(View& view, Point point, const Event* even
 // The overlays' spring: damping ratio 1.0, no initial velocity, ease-out.
 void animateOverlaySpring(double duration, const std::function<void()>& changes,
                           std::function<void(bool)> completion = {});
+
+// Escape closes an open overlay as a touch outside it does: when `chord` is Escape and
+// the overlay is not already closing, runs `close` and answers true (the key is taken).
+bool closeOnEscape(const KeyChord& chord, bool closing, const std::function<void()>& close);
 
 // Scale 0.8 about the centre, then moved by (dx, dy): the collapsed look of an overlay.
 AffineTransform shrunkTransform(double dx, double dy);

@@ -1,5 +1,7 @@
 #include "ui/sliders/DiscoverSlider.h"
 
+#include "ui/menus/OverlayTouch.h"
+
 #include "platform/graphics/Icons.h"
 #include "platform/graphics/Palette.h"
 #include "platform/views/BlurView.h"
@@ -184,6 +186,11 @@ std::shared_ptr<View> DiscoverSlider::hitTest(Point point, const Event* event)
         if (source->window() == window() && source->bounds().contains(convert(point, source.get())))
             return shared_from_this();
     return nullptr;
+}
+
+bool DiscoverSlider::performKeyCommand(const KeyChord& chord)
+{
+    return closeOnEscape(chord, closing_, [this] { startClosing(); });
 }
 
 } // namespace qm

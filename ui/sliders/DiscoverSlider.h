@@ -51,6 +51,8 @@ public:
     // Whether it found an owning screen and placed itself.
     bool isPlaced() const { return placed_; }
 
+    // Escape closes it without a choice, as a touch outside does.
+    bool performKeyCommand(const KeyChord& chord) override;
     bool pointInside(Point point, const Event* event) override;
     std::shared_ptr<View> hitTest(Point point, const Event* event) override;
 

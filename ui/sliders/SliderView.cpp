@@ -1,5 +1,7 @@
 #include "ui/sliders/SliderView.h"
 
+#include "ui/menus/OverlayTouch.h"
+
 #include "platform/views/Window.h"
 
 #include "platform/foundation/RunLoop.h"
@@ -209,6 +211,11 @@ std::shared_ptr<View> SliderView::hitTest(Point point, const Event* event)
         if (source->window() == window() && source->bounds().contains(convert(point, source.get())))
             return shared_from_this();
     return nullptr;
+}
+
+bool SliderView::performKeyCommand(const KeyChord& chord)
+{
+    return closeOnEscape(chord, closing_, [this] { startClosing(); });
 }
 
 } // namespace qm

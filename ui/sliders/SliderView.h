@@ -51,6 +51,8 @@ public:
     // Whether an outside touch has started the close.
     bool isClosing() const { return closing_; }
 
+    // Escape closes it without a choice, as a touch outside does.
+    bool performKeyCommand(const KeyChord& chord) override;
     bool pointInside(Point point, const Event* event) override;
     std::shared_ptr<View> hitTest(Point point, const Event* event) override;
 

@@ -4,6 +4,7 @@
 
 #include "compose/advanced/DiscoverAdvanced.h"
 #include "compose/advanced/DiscoverAdvancedLayout.h"
+#include "platform/graphics/PictureOperations.h"
 #include "tests/compose/editing/ScreenFixture.h"
 #include "ui/sliders/DiscoverSlider.h"
 
@@ -23,7 +24,8 @@ protected:
 
     DiscoverAdvanced::Shared shared()
     {
-        return {*model, *catalogue, SystemServices::shared(), ResultCalls::recorder(calls), scriptedRandom()};
+        return {*model, *catalogue, SystemServices::shared(), ResultCalls::recorder(calls), scriptedRandom(),
+                &PartialConvolution::shared()};
     }
     // As from the prompt screen: pushed over another screen.
     void openPushed()

@@ -1,5 +1,7 @@
 #include "compose/pages/DiscoverFAQs.h"
 #include "compose/pages/DiscoverSettings.h"
+#include "compose/pages/DiscoverShortcuts.h"
+#include "compose/editing/Shortcuts.h"
 #include "library/store/HistoryStore.h"
 #include "library/store/Model.h"
 #include "platform/window/SystemServices.h"
@@ -69,9 +71,9 @@ TEST_F(SettingsPageTest, RowsAre56HighWithTheirIdentifiers)
 {
     openPage();
     EXPECT_EQ(page->view()->restorationIdentifier(), "settings");
-    const char* ids[] = {"shareB", "feedbackB", "followB", "faqsB"};
-    ASSERT_EQ(layout().rows.size(), 4u);
-    for (size_t i = 0; i < 4; ++i) {
+    const char* ids[] = {"shareB", "feedbackB", "followB", "faqsB", "shortcutsB"};
+    ASSERT_EQ(layout().rows.size(), std::size(ids));
+    for (size_t i = 0; i < std::size(ids); ++i) {
         EXPECT_EQ(layout().rows[i]->restorationIdentifier(), ids[i]);
         EXPECT_DOUBLE_EQ(layout().rows[i]->frame().size.height, SettingsRow::kHeight);
     }
@@ -117,6 +119,36 @@ TEST_F(SettingsPageTest, TheQuestionsPageStacksOverTheSettingsAndClosesBackToThe
     EXPECT_FALSE(isShown(*faqs));
     EXPECT_TRUE(isShown(*page));
     EXPECT_FALSE(page->isClosing());
+}
+
+TEST_F(SettingsPageTest, TheShortcutsRowListsEveryShortcutOverTheSettings)
+{
+    openPage();
+    tapView(*layout().shortcutsB);
+    settle(DiscoverPopPage::kSlideDuration);
+    auto* shortcuts = dynamic_cast<DiscoverShortcuts*>(page->presentedViewController());
+    ASSERT_TRUE(shortcuts);
+    EXPECT_EQ(shortcuts->view()->restorationIdentifier(), "shortcuts");
+    const auto& rows = shortcuts->layout()->rows();
+    ASSERT_EQ(rows.size(), kShortcuts.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(kShortcuts[i].keys);
+        EXPECT_EQ(rows[i]->keys->text(), kShortcuts[i].keys);
+        EXPECT_EQ(rows[i]->action->text(), kShortcuts[i].action);
+        // Each row holds its text whole, below the one before.
+        EXPECT_GE(rows[i]->frame().size.height, rows[i]->action->frame().maxY());
+        if (i > 0) {
+            EXPECT_GE(rows[i]->frame().minY(), rows[i - 1]->frame().maxY());
+        }
+    }
+    for (const char* keys : {"Ctrl+Enter", "Escape", "Ctrl+V", "Ctrl+C", "Ctrl+Shift+C", "Ctrl+Z", "Ctrl+Shift+Z"})
+        EXPECT_TRUE(std::any_of(kShortcuts.begin(), kShortcuts.end(), [&](const Shortcut& s) { return s.keys == keys; }))
+            << keys;
+
+    EXPECT_TRUE(host->onKey("Escape"));
+    settle(DiscoverPopPage::kSlideDuration);
+    EXPECT_FALSE(page->presentedViewController());
+    EXPECT_TRUE(isShown(*page)) << "Escape closed only the list";
 }
 
 } // namespace

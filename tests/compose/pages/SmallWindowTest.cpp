@@ -1,5 +1,6 @@
 #include "compose/pages/DiscoverFAQs.h"
 #include "compose/pages/DiscoverImageSize.h"
+#include "compose/pages/DiscoverShortcuts.h"
 #include "compose/pages/DiscoverStyle.h"
 #include "compose/pages/DiscoverUpload.h"
 #include "library/store/HistoryStore.h"
@@ -96,6 +97,20 @@ TEST_F(SmallWindowTest, EveryControlOfThePagesIsOnScreen)
         expectReachable(*page, *layout.scroll, "faqs: list");
         ASSERT_FALSE(layout.rows().empty());
         EXPECT_GT(layout.scroll->contentSize().height, layout.scroll->bounds().size.height) << "the rest scrolls";
+        close(*page);
+    }
+    {
+        auto page = std::make_shared<DiscoverShortcuts>();
+        open(page);
+        auto& layout = *page->layout();
+        expectReachable(*page, *layout.doneButton, "shortcuts: Done");
+        expectReachable(*page, *layout.scroll, "shortcuts: list");
+        // Every row lies inside what the list scrolls through, and none is wider than it.
+        const auto& rows = layout.rows();
+        ASSERT_FALSE(rows.empty());
+        EXPECT_LE(rows.back()->frame().maxY(), layout.scroll->contentSize().height);
+        for (const auto& row : rows)
+            EXPECT_LE(row->action->frame().maxX(), layout.scroll->bounds().size.width + 1e-9);
         close(*page);
     }
 }
