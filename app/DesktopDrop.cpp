@@ -50,9 +50,11 @@ bool DesktopDrop::dropFile(const std::filesystem::path& path)
             refuse(taken.error().message);
             return false;
         }
-        if (taken->carried)
-            if (ViewController* front = frontScreen())
-                offerCarriedSettings(*front, discover_, *taken->carried);
+        ViewController* front = frontScreen();
+        if (taken->carried && front)
+            offerCarriedSettings(*front, discover_, *taken->carried);
+        else
+            showToast(std::string(kInputPictureTakenMessage), window_);
         return true;
     }
     std::string_view text(*bytes);

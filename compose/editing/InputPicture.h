@@ -35,6 +35,8 @@ inline constexpr std::string_view kUnreadableFileMessage = "That file could not 
 inline constexpr std::string_view kTooLargeMessage = "That file is too large to use";
 inline constexpr std::string_view kUnusableFileMessage = "Quillmere can only use a picture or a text file";
 inline constexpr std::string_view kNoPromptTextMessage = "There is no text there to use as a prompt";
+// The prompt screen's quick create does not use the input picture: say where it counts.
+inline constexpr std::string_view kInputPictureTakenMessage = "Input picture set: the advanced settings use it";
 inline constexpr std::string_view kCarriedSettingsTitle = "This picture carries its settings";
 inline constexpr std::string_view kUseSettingsAction = "Use its settings";
 inline constexpr std::string_view kNotNowAction = "Not now";

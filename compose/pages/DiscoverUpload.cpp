@@ -84,6 +84,12 @@ void DiscoverUpload::viewDidLoad()
         setPicture(*current);
     else
         show(std::nullopt, false);
+    inputToken_ = notes::observe(notes::discoverInputImage, [weak] {
+        if (auto page = weak.lock()) {
+            page->show(page->model->value->imageInput, true);
+            page->showStrength(page->model->value->imageStrength);
+        }
+    });
 }
 
 void DiscoverUpload::showStrength(double value)

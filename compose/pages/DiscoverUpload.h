@@ -72,6 +72,8 @@ private:
     const PartialConvolution& resizer_;
     std::weak_ptr<DiscoverUploadLayout> layout_;
     bool picking_ = false;
+    // A picture taken elsewhere while the page is open (a paste, a drop) shows here too.
+    NotificationCenter::Token inputToken_;
 };
 
 } // namespace qm

@@ -117,7 +117,8 @@ TEST_F(DesktopDropTest, APictureFileBecomesTheInputAtTheStoredSize)
         ASSERT_TRUE(discover->value->imageInput.has_value());
         EXPECT_EQ(discover->value->imageInput->size(), c.stored);
         EXPECT_EQ(inputPosts, ++posts);
-        EXPECT_EQ(toast(), "");
+        EXPECT_EQ(toast(), kInputPictureTakenMessage);
+        settle(5);
         EXPECT_FALSE(alertShown()) << "a picture without settings asks nothing";
     }
     EXPECT_EQ(discover->value->prompt(), "");
@@ -218,6 +219,7 @@ TEST_F(DesktopDropTest, APictureThatCarriesSettingsOffersThemOverTheFrontScreen)
 
     EXPECT_TRUE(dropFile(carrying));
     ASSERT_TRUE(alertShown());
+    EXPECT_EQ(toast(), "") << "the alert says it all";
     EXPECT_EQ(alertShown()->title(), kCarriedSettingsTitle);
     EXPECT_EQ(alertShown()->message(), "\u201C" "a lantern in fog" "\u201D");
     alertShown()->performAction(*alertShown()->actions().back());

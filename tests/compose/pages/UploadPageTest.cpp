@@ -1,3 +1,4 @@
+#include "compose/editing/InputPicture.h"
 #include "compose/pages/DiscoverUpload.h"
 #include "library/store/PictureSettings.h"
 #include "platform/views/AlertController.h"
@@ -195,6 +196,20 @@ TEST_F(UploadPageTest, APictureChosenEarlierShowsAtOnce)
     openPage();
     EXPECT_TRUE(showsPicture());
     EXPECT_TRUE(page->imageView()->image().isSameAs(*discover->value->imageInput)) << "already 600: kept as it is";
+}
+
+TEST_F(UploadPageTest, APictureTakenElsewhereWhileOpenShowsAtOnce)
+{
+    openPage();
+    ASSERT_TRUE(showsEmpty());
+    // As a paste or a drop takes it, with the page open.
+    Picture wide = Picture::draw({1200, 900}, 1, [](cairo_t* cr) { cairo_paint(cr); });
+    auto stored = takeInputPicture(*discover->value, wide, PartialConvolution::shared());
+    ASSERT_TRUE(stored);
+    settle(kPastFlash);
+    EXPECT_TRUE(showsPicture());
+    EXPECT_TRUE(page->imageView()->image().isSameAs(*stored));
+    EXPECT_EQ(stored->size(), (Size{800, 600}));
 }
 
 TEST_F(UploadPageTest, TheStrengthSliderSetsTheImageStrength)
