@@ -581,7 +581,9 @@ bool OpenSingleResult::performKeyCommand(const KeyChord& chord)
         return Opener::performKeyCommand(chord);
     if (!isHistory || !isFrontScreen(*this))
         return false;
-    showNeighbour(left);
+    // Not while the picture flies in or out (the screen takes no touches then either).
+    if (canPress(*layout()->closeB))
+        showNeighbour(left);
     return true;
 }
 

@@ -142,7 +142,8 @@ protected:
         model.discover->historyInfo.insert(idOf(n), {edgePicture(256 + 64 * n, 256), kept});
     }
 
-    std::shared_ptr<OpenSingleResult> openKept(int n)
+    // Opened, and (with `land`) the fly-in over.
+    std::shared_ptr<OpenSingleResult> openKept(int n, bool land = true)
     {
         const auto* record = model.discover->historyInfo.find(idOf(n));
         auto value = std::make_shared<OpenImageValue>();
@@ -155,7 +156,7 @@ protected:
         model.openImageValue = value;
         auto shown = std::dynamic_pointer_cast<OpenSingleResult>(
             openResult(*host, true, ResultAnimation::unlessFlyIn, false, false));
-        step(Opener::kFlyDuration + 0.05);
+        step(land ? Opener::kFlyDuration + 0.05 : 0.01);
         return shown;
     }
 
@@ -180,8 +181,11 @@ protected:
 
 TEST_F(HistoryStepTest, LeftAndRightFollowTheGridAndStopAtItsEnds)
 {
-    auto result = openKept(3);
+    auto result = openKept(3, false);
     ASSERT_TRUE(result);
+    EXPECT_TRUE(press("Right"));
+    EXPECT_EQ(shared().id, idOf(3)) << "not while the picture flies in";
+    step(Opener::kFlyDuration + 0.05);
     // The grid: 4 3 2 1. Right is the next card (older), Left the one before (newer).
     struct Move {
         const char* key;
