@@ -8,9 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace qm {
 
@@ -68,21 +66,6 @@ inline bool tapWhenShown(AppProcess& app, const std::string& text)
         return false;
     app.advance(0.5);
     return app.tapText(text);
-}
-
-// The record ids the history grid's cards carry, in grid order.
-inline std::vector<std::string> historyCards(AppProcess& app)
-{
-    std::vector<std::string> ids;
-    std::function<void(const Json&, bool)> walk = [&](const Json& node, bool inGrid) {
-        const std::string id = node.value("restorationIdentifier", std::string());
-        if (inGrid && node.value("class", std::string()) == "ImageCollectionCell" && !id.empty())
-            ids.push_back(id);
-        for (const auto& child : node["children"])
-            walk(child, inGrid || id == "historyCol");
-    };
-    walk(app.send({{"cmd", "tree"}})["root"], false);
-    return ids;
 }
 
 // Lets the un-blur and the tools' slide-in finish.
