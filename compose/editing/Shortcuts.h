@@ -1,13 +1,11 @@
 #pragma once
 // The keyboard shortcuts and desktop drops of the whole app, listed once for the settings
-// page and the README, and what the prompt screens need to take theirs.
+// page.
 
 #include <array>
 #include <string_view>
 
 namespace qm {
-
-class ViewController;
 
 struct Shortcut {
     std::string_view keys;
@@ -26,10 +24,5 @@ inline constexpr std::array kShortcuts{
     Shortcut{"[  ]", "Smaller or larger brush (edit screen)"},
     Shortcut{"Left  Right", "Previous or next picture of the history (result screen)"},
 };
-
-// Whether `screen` is what the user sees: its view is in a window, nothing is presented
-// over it (or its container), and it is the top of its navigation stack with no push or
-// pop running. Shortcuts of a screen act only then.
-bool isFrontScreen(const ViewController& screen);
 
 } // namespace qm

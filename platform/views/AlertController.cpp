@@ -1,11 +1,10 @@
 #include "platform/views/AlertController.h"
 
-#include "platform/views/KeyChord.h"
-
 #include "platform/foundation/Log.h"
 #include "platform/graphics/FontTable.h"
 #include "platform/layers/TextLayer.h"
 #include "platform/views/Gestures.h"
+#include "platform/views/KeyChord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -171,6 +170,19 @@ void AlertController::performAction(const AlertAction& action)
     });
 }
 
+bool AlertController::performKeyCommand(const KeyChord& chord)
+{
+    if (chord != keyChord("Escape"))
+        return false;
+    auto cancel = std::find_if(actions_.begin(), actions_.end(),
+                               [](auto& a) { return a->style() == AlertAction::Style::Cancel; });
+    if (cancel != actions_.end())
+        performAction(**cancel);
+    else if (actions_.size() == 1 && actions_.front()->style() != AlertAction::Style::Destructive)
+        performAction(*actions_.front());
+    return true;
+}
+
 bool AlertController::sideBySide() const { return actions_.size() == 2 && fields_.empty(); }
 
 std::vector<std::shared_ptr<AlertAction>> AlertController::displayOrder() const
@@ -187,17 +199,6 @@ std::vector<std::shared_ptr<AlertAction>> AlertController::displayOrder() const
                 order.push_back(a);
         }
     return order;
-}
-
-bool AlertController::performKeyCommand(const KeyChord& chord)
-{
-    if (chord != keyChord("Escape"))
-        return false;
-    auto cancel = std::find_if(actions_.begin(), actions_.end(),
-                               [](const auto& a) { return a->style() == AlertAction::Style::Cancel; });
-    if (cancel != actions_.end())
-        performAction(**cancel);
-    return true;
 }
 
 void AlertController::loadView()

@@ -64,8 +64,9 @@ public:
     // the handler runs. Disabled actions and taps after the first are ignored.
     void performAction(const AlertAction& action);
 
-    // Escape performs the cancel action when there is one. The alert is modal, so it
-    // takes the key either way: nothing below it acts.
+    // Escape chooses the cancel action, or the only action there is unless that one
+    // destroys something; with a choice to make the alert keeps it, so it does not reach
+    // the screen below.
     bool performKeyCommand(const KeyChord& chord) override;
 
     // The panel (for layout checks and hit tests).
