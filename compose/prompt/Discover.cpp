@@ -93,7 +93,9 @@ void Discover::viewDidLoad()
         indicatorPush(index ? std::optional<double>(*index) : std::nullopt);
     });
     styleToken_ = notes::observe<notes::StyleList>(notes::discoverStyle, [this](const notes::StyleList& list) {
-        if (list)
+        // Picks made on a page over the advanced settings are theirs to add: added here too,
+        // they would reach the shared prompt twice.
+        if (list && pagesAreOurs())
             updateSearchKeyword(*list);
     });
     clearToken_ = notes::observe(notes::clear(kIdentifier), [this] { clearPrompt(); });
@@ -371,6 +373,16 @@ void Discover::showStyle(View* sender)
 }
 
 void Discover::openSettings() { presentPage(screens::settings); }
+
+bool Discover::pagesAreOurs() const
+{
+    NavigationController* navigation = navigationController();
+    if (navigation && navigation->topViewController() != this)
+        return false;
+    // A page of ours sits right over this screen; one over a result over it is not.
+    ViewController* presented = presentedViewController();
+    return !presented || !presented->presentedViewController();
+}
 
 void Discover::presentPage(screens::ScreenId id)
 {

@@ -111,6 +111,9 @@ private:
     void followShownGrid();
     // Presents the page registered under `id` without animation; logs when none is.
     void presentPage(screens::ScreenId id);
+    // Whether the pages that post picks were opened from this screen (not from the
+    // advanced settings pushed or presented above it).
+    bool pagesAreOurs() const;
 
     Model& shared_;
     UserDefaults& defaults_;
