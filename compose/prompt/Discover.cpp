@@ -111,7 +111,8 @@ void Discover::viewDidLoad()
     l.promptBox->input->setDelegate(weakInterface<TextInputDelegate>(*this, *this));
 
     const auto& optionViews = l.options->arrangedSubviews();
-    l.viewToDetect = {l.promptBox->input, l.keywordsCol, optionViews.at(1), optionViews.at(2)};
+    // A touch anywhere else ends editing; the history's search field is an input of its own.
+    l.viewToDetect = {l.promptBox->input, l.keywordsCol, optionViews.at(1), optionViews.at(2), l.historySearch};
     l.completion = endEditingOutside(view());
     l.panelHeightChanged = [this] { applyPanelInsets(); };
 

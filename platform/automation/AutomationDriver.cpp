@@ -1,8 +1,11 @@
 #include "platform/automation/AutomationDriver.h"
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Picture.h"
+#include "platform/views/KeyChord.h"
 #include "platform/window/PicturePicker.h"
 #include "platform/window/Pasteboard.h"
 #include "platform/window/SystemServices.h"
@@ -233,15 +236,37 @@ void AutomationDriver::run(const std::string& line)
         settle();
         return finish(ok());
     }
-    if (name == "type" || name == "key") {
-        const char* field = name == "type" ? "text" : "key";
-        if (!cmd.contains(field) || !cmd[field].is_string())
-            return finish(fail(std::string(name) + " needs " + field));
-        auto& hook = name == "type" ? host_.onTextInput : host_.onKey;
-        if (!hook || !hook(cmd[field].get<std::string>()))
+    if (name == "type") {
+        if (!cmd.contains("text") || !cmd["text"].is_string())
+            return finish(fail("type needs text"));
+        if (!host_.onTextInput || !host_.onTextInput(cmd["text"].get<std::string>()))
             return finish(fail("not available"));
         settle();
         return finish(ok());
+    }
+    if (name == "key") {
+        if (!cmd.contains("key") || !cmd["key"].is_string())
+            return finish(fail("key needs key"));
+        auto chord = KeyChord::parse(cmd["key"].get<std::string>());
+        if (!chord)
+            return finish(fail("unknown key: " + cmd["key"].get<std::string>()));
+        if (!host_.onKey)
+            return finish(fail("not available"));
+        // A key nobody takes is still a key the user pressed: answered, not refused.
+        Json answer = ok();
+        answer["handled"] = host_.onKey(chord->name());
+        settle();
+        return finish(answer);
+    }
+    if (name == "drop") {
+        if (!cmd.contains("path") || !cmd["path"].is_string())
+            return finish(fail("drop needs path"));
+        if (!host_.onDropFile)
+            return finish(fail("not available"));
+        Json answer = ok();
+        answer["handled"] = host_.onDropFile(cmd["path"].get<std::string>());
+        settle();
+        return finish(answer);
     }
     if (name == "advance") {
         if (!loop.isVirtual())
@@ -277,15 +302,43 @@ void AutomationDriver::run(const std::string& line)
         return finish(ok());
     }
     if (name == "pasteboard") {
+        auto pasteboard = SystemServices::shared().pasteboard();
         Json answer = ok();
-        auto text = SystemServices::shared().pasteboard()->string();
+        auto text = pasteboard->string();
         answer["text"] = text ? Json(*text) : Json();
+        answer["image"] = Json();
+        if (auto png = pasteboard->image()) {
+            auto picture = Picture::decode(*png);
+            answer["image"] = {{"bytes", png->size()},
+                               {"width", picture ? picture->pixelWidth() : 0},
+                               {"height", picture ? picture->pixelHeight() : 0}};
+            if (cmd.contains("savePath")) {
+                if (!cmd["savePath"].is_string())
+                    return finish(fail("savePath must be a string"));
+                std::string bytes(png->begin(), png->end());
+                if (!writeFileAtomically(cmd["savePath"].get<std::string>(), bytes))
+                    return finish(fail("cannot write the picture"));
+            }
+        }
         return finish(answer);
     }
     if (name == "setPasteboard") {
+        auto pasteboard = SystemServices::shared().pasteboard();
+        if (cmd.contains("imagePath") && cmd["imagePath"].is_string()) {
+            // Any picture the app reads goes on the clipboard as PNG, as a copy from another
+            // program would arrive.
+            auto picture = Picture::decodeFile(cmd["imagePath"].get<std::string>());
+            if (!picture)
+                return finish(fail("cannot read the picture: " + picture.error().message));
+            auto png = picture->pngData();
+            if (!png)
+                return finish(fail("cannot encode the picture: " + png.error().message));
+            pasteboard->setImage(std::move(*png));
+            return finish(ok());
+        }
         if (!cmd.contains("text") || !cmd["text"].is_string())
-            return finish(fail("setPasteboard needs text"));
-        SystemServices::shared().pasteboard()->setString(cmd["text"].get<std::string>());
+            return finish(fail("setPasteboard needs text or imagePath"));
+        pasteboard->setString(cmd["text"].get<std::string>());
         return finish(ok());
     }
     if (name == "quit") {

@@ -6,6 +6,8 @@
 
 namespace qm {
 
+struct KeyChord;
+
 class Responder {
 public:
     virtual ~Responder() = default;
@@ -22,6 +24,14 @@ public:
     virtual void touchesMoved(const TouchSet& touches, const Event& event);
     virtual void touchesEnded(const TouchSet& touches, const Event& event);
     virtual void touchesCancelled(const TouchSet& touches, const Event& event);
+
+    // A keyboard shortcut the window offers this responder; answers whether it was
+    // taken. Nobody takes any by default.
+    virtual bool performKeyCommand(const KeyChord& chord)
+    {
+        (void)chord;
+        return false;
+    }
 };
 
 } // namespace qm

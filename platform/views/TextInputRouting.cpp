@@ -1,5 +1,6 @@
 #include "platform/views/TextInputRouting.h"
 
+#include "platform/views/KeyChord.h"
 #include "platform/views/TextInputView.h"
 #include "platform/window/WindowHost.h"
 
@@ -8,6 +9,22 @@ namespace qm {
 namespace {
 
 TextInputView* focusedInput(Window& window) { return dynamic_cast<TextInputView*>(window.firstResponder().get()); }
+
+// The names the text inputs know their editing keys by.
+std::string textInputKeyName(const KeyChord& chord)
+{
+    if (chord.ctrl && !chord.alt && !chord.shift) {
+        if (chord.key == "A")
+            return "SelectAll";
+        if (chord.key == "C")
+            return "Copy";
+        if (chord.key == "X")
+            return "Cut";
+        if (chord.key == "V")
+            return "Paste";
+    }
+    return chord.name();
+}
 
 } // namespace
 
@@ -29,8 +46,18 @@ void installTextInputRouting(WindowHost& host)
         return true;
     };
     host.onKey = [window](const std::string& key) {
-        auto* input = focusedInput(*window);
-        return input && input->handleKey(key);
+        auto chord = KeyChord::parse(key);
+        if (!chord)
+            return false;
+        // The focused input edits first; what it leaves is offered to the screens as a
+        // shortcut, except keys that type, which reach the input as text.
+        if (auto* input = focusedInput(*window)) {
+            if (input->handleKey(textInputKeyName(*chord)))
+                return true;
+            if (chord->typesCharacter())
+                return false;
+        }
+        return window->dispatchKeyCommand(*chord);
     };
 }
 

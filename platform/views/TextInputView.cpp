@@ -558,8 +558,11 @@ bool TextInputView::handleKey(const std::string& keyName)
         copy();
     else if (key == "Cut")
         cut();
-    else if (key == "Paste")
-        paste();
+    else if (key == "Paste") {
+        // With no text on the clipboard the key is left for the screen (a picture paste).
+        if (!paste())
+            return false;
+    }
     else if (key == "Escape") {
         if (model_.hasMarkedText()) {
             model_.setMarkedText({});
@@ -588,10 +591,13 @@ void TextInputView::cut()
         SystemServices::shared().pasteboard()->setString(s);
 }
 
-void TextInputView::paste()
+bool TextInputView::paste()
 {
-    if (auto s = SystemServices::shared().pasteboard()->string(); s && !s->empty())
-        model_.insertText(*s);
+    auto s = SystemServices::shared().pasteboard()->string();
+    if (!s || s->empty())
+        return false;
+    model_.insertText(*s);
+    return true;
 }
 
 // --- pointer ---

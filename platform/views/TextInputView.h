@@ -81,11 +81,12 @@ public:
     void setMarkedText(const std::string& text);
     // Return, Backspace, Delete, Escape, Tab, Left, Right, Up, Down, Home, End, with
     // "Shift+" to extend the selection; SelectAll, Copy, Cut, Paste. Answers whether the
-    // key was used.
+    // key was used (Paste is not used when the clipboard holds no text).
     bool handleKey(const std::string& key);
     void copy();
     void cut();
-    void paste();
+    // Answers whether there was text to paste.
+    bool paste();
 
     // --- geometry in own coordinates ---
     Rect caretRect() const { return caretRectAt(model_.caret()); }

@@ -1,5 +1,6 @@
 #include "platform/views/Window.h"
 
+#include "platform/views/KeyChord.h"
 #include "platform/views/ViewController.h"
 
 #include <cairo.h>
@@ -16,6 +17,35 @@ Window::Window(Size size, double scale) : scale_(scale), dispatcher_(*this)
 }
 
 Window::~Window() = default;
+
+namespace {
+
+bool offerKeyCommand(View& view, const KeyChord& chord)
+{
+    if (view.isHidden() || view.alpha() <= 0)
+        return false;
+    // Copy: a handler may change the tree it is walking (a page closing itself).
+    auto subviews = view.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+        if (offerKeyCommand(**it, chord))
+            return true;
+    if (view.performKeyCommand(chord))
+        return true;
+    auto* controller = view.viewController();
+    return controller && controller->performKeyCommand(chord);
+}
+
+} // namespace
+
+bool Window::dispatchKeyCommand(const KeyChord& chord)
+{
+    // The root screen's view is one of the window's subviews, so it is asked there.
+    auto subviews = this->subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+        if (offerKeyCommand(**it, chord))
+            return true;
+    return false;
+}
 
 void Window::setScale(double scale)
 {

@@ -37,6 +37,10 @@ public:
     // The view that takes keyboard input now (set by the view itself); weak.
     std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }
     void setFirstResponder(std::weak_ptr<View> view) { firstResponder_ = std::move(view); }
+    // Offers a shortcut to what the window shows, front to back: a view's subviews before
+    // the view, a screen's root view before its controller. Hidden and transparent
+    // branches are skipped. Answers whether someone took it.
+    bool dispatchKeyCommand(const KeyChord& chord);
 
     // Lays out what needs it and runs first drawings, until nothing more changes.
     void prepareFrame();

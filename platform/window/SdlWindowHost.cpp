@@ -1,6 +1,7 @@
 #include "platform/window/SdlWindowHost.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/views/KeyChord.h"
 #include "platform/window/Pasteboard.h"
 #include "platform/window/SystemServices.h"
 
@@ -8,6 +9,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -49,28 +51,37 @@ bool driverDeliversNoEvents()
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
-const char* keyName(SDL_Keycode k, uint16_t mod)
+// The chord's name for a key press; empty for keys nothing uses (modifiers alone, F-keys).
+std::string keyName(SDL_Keycode k, uint16_t mod)
 {
-    const bool shift = mod & KMOD_SHIFT, ctrl = mod & KMOD_CTRL;
+    KeyChord chord;
+    chord.ctrl = mod & KMOD_CTRL;
+    chord.alt = mod & KMOD_ALT;
+    chord.shift = mod & KMOD_SHIFT;
     switch (k) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return "Return";
-    case SDLK_BACKSPACE: return "Backspace";
-    case SDLK_DELETE: return "Delete";
-    case SDLK_ESCAPE: return "Escape";
-    case SDLK_TAB: return "Tab";
-    case SDLK_LEFT: return shift ? "Shift+Left" : "Left";
-    case SDLK_RIGHT: return shift ? "Shift+Right" : "Right";
-    case SDLK_UP: return shift ? "Shift+Up" : "Up";
-    case SDLK_DOWN: return shift ? "Shift+Down" : "Down";
-    case SDLK_HOME: return shift ? "Shift+Home" : "Home";
-    case SDLK_END: return shift ? "Shift+End" : "End";
-    case SDLK_a: return ctrl ? "SelectAll" : nullptr;
-    case SDLK_c: return ctrl ? "Copy" : nullptr;
-    case SDLK_x: return ctrl ? "Cut" : nullptr;
-    case SDLK_v: return ctrl ? "Paste" : nullptr;
-    default: return nullptr;
+    case SDLK_KP_ENTER: chord.key = "Return"; break;
+    case SDLK_BACKSPACE: chord.key = "Backspace"; break;
+    case SDLK_DELETE: chord.key = "Delete"; break;
+    case SDLK_ESCAPE: chord.key = "Escape"; break;
+    case SDLK_TAB: chord.key = "Tab"; break;
+    case SDLK_SPACE: chord.key = "Space"; break;
+    case SDLK_LEFT: chord.key = "Left"; break;
+    case SDLK_RIGHT: chord.key = "Right"; break;
+    case SDLK_UP: chord.key = "Up"; break;
+    case SDLK_DOWN: chord.key = "Down"; break;
+    case SDLK_HOME: chord.key = "Home"; break;
+    case SDLK_END: chord.key = "End"; break;
+    case SDLK_PAGEUP: chord.key = "PageUp"; break;
+    case SDLK_PAGEDOWN: chord.key = "PageDown"; break;
+    default:
+        // Printable keys report their unshifted character.
+        if (k > ' ' && k < 127)
+            chord.key = std::string(1, char(std::toupper(int(k))));
+        else
+            return {};
     }
+    return chord.name();
 }
 
 } // namespace
@@ -195,8 +206,18 @@ void SdlWindowHost::handle(const SDL_Event& e)
         if (onTextEditing)
             onTextEditing(e.edit.text);
         break;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+        if (e.drop.file) {
+            std::string dropped(e.drop.file);
+            SDL_free(e.drop.file);
+            auto& hook = e.type == SDL_DROPFILE ? onDropFile : onDropText;
+            if (hook)
+                hook(dropped);
+        }
+        break;
     case SDL_KEYDOWN:
-        if (const char* k = keyName(e.key.keysym.sym, e.key.keysym.mod); k && onKey)
+        if (auto k = keyName(e.key.keysym.sym, e.key.keysym.mod); !k.empty() && onKey)
             onKey(k);
         break;
     case SDL_WINDOWEVENT:

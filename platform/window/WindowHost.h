@@ -46,6 +46,10 @@ public:
     std::function<bool(const std::string& key)> onKey;
     // An input method's composition in progress (empty when it ends).
     std::function<bool(const std::string& text)> onTextEditing;
+    // A file or a piece of text dragged from the desktop and dropped on the window;
+    // answers whether the app took it.
+    std::function<bool(const std::string& path)> onDropFile;
+    std::function<bool(const std::string& text)> onDropText;
     // The wheel over a point (scroll views pick it up).
     std::function<void(Point at, double dx, double dy)> onScroll;
     // Focus came back after it was lost.

@@ -75,4 +75,22 @@ inline std::optional<std::string> innerTextOf(AppProcess& app, const std::string
     return found;
 }
 
+// The record ids the history grid's cards carry, in grid order (cards the grid keeps
+// hidden for reuse are not counted).
+inline std::vector<std::string> historyCards(AppProcess& app)
+{
+    std::vector<std::string> ids;
+    std::function<void(const Json&, bool)> walk = [&](const Json& node, bool inGrid) {
+        if (node.value("hidden", false) || node.value("alpha", 1.0) <= 0.01)
+            return;
+        const std::string id = node.value("restorationIdentifier", std::string());
+        if (inGrid && node.value("class", std::string()) == "ImageCollectionCell" && !id.empty())
+            ids.push_back(id);
+        for (const auto& child : node["children"])
+            walk(child, inGrid || id == "historyCol");
+    };
+    walk(app.send({{"cmd", "tree"}})["root"], false);
+    return ids;
+}
+
 } // namespace qm

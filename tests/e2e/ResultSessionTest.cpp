@@ -54,21 +54,6 @@ private:
 
 std::string defaultsText(AppProcess& app) { return app.send({{"cmd", "defaults"}})["values"].dump(); }
 
-// The record ids the history grid's cards carry, in grid order.
-std::vector<std::string> historyCards(AppProcess& app)
-{
-    std::vector<std::string> ids;
-    std::function<void(const Json&, bool)> walk = [&](const Json& node, bool inGrid) {
-        const std::string id = node.value("restorationIdentifier", std::string());
-        if (inGrid && node.value("class", std::string()) == "ImageCollectionCell" && !id.empty())
-            ids.push_back(id);
-        for (const auto& child : node["children"])
-            walk(child, inGrid || id == "historyCol");
-    };
-    walk(app.send({{"cmd", "tree"}})["root"], false);
-    return ids;
-}
-
 std::vector<fs::path> filesIn(const fs::path& folder)
 {
     std::vector<fs::path> files;

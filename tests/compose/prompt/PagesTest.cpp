@@ -96,6 +96,27 @@ TEST_F(PagesTest, KeptPicturesAppearNewestFirstAsTheyAreKept)
     EXPECT_EQ(layout().historyCol->textAlignment, TextAlignment::Center);
 }
 
+TEST_F(PagesTest, TheSearchFieldTakesATapAndNarrowsTheGridWhileTyped)
+{
+    keep("1700000001.5", "a red fox", 42);
+    keep("1700000002.5", "a lighthouse", 7);
+    keep("1700000003.5", "a red balloon", 9);
+    open();
+    showHistory();
+    ASSERT_EQ(layout().historyCol->numberOfItems(), 3);
+
+    // The field rides above the cards inside the grid's scrolled content.
+    tapView(*layout().historySearch);
+    ASSERT_TRUE(layout().historySearch->isFirstResponder());
+    typeText("red");
+    settle(0.5);
+    EXPECT_EQ(layout().historyCol->numberOfItems(), 2);
+    typeText(" seed:9");
+    settle(0.5);
+    ASSERT_EQ(layout().historyCol->numberOfItems(), 1);
+    EXPECT_EQ(historyCard(0)->restorationIdentifier(), "1700000003.5");
+}
+
 TEST_F(PagesTest, DeletingACardRemovesTheRecordAndItsPictureFiles)
 {
     keep("1699999999.5", "a harbour", 7);

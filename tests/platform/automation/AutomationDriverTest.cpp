@@ -2,6 +2,7 @@
 #include "support/DriverSession.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Picture.h"
 #include "platform/window/PicturePicker.h"
 #include "platform/window/SystemServices.h"
 #include "platform/views/Gestures.h"
@@ -70,6 +71,10 @@ TEST_F(AutomationDriverTest, BadInputAndMissingPiecesAnswerErrors)
         {R"({"cmd":"drag","from":[1]})", "drag needs from and to"},
         {R"({"cmd":"pinch","center":[1,1],"scale":-1})", "pinch needs center and a positive scale"},
         {R"({"cmd":"type","text":"a"})", "not available"},
+        {R"({"cmd":"key","key":"Ctrl+Hyper+Q"})", "unknown key: Ctrl+Hyper+Q"},
+        {R"({"cmd":"key"})", "key needs key"},
+        {R"({"cmd":"drop"})", "drop needs path"},
+        {R"({"cmd":"drop","path":"/x.png"})", "not available"},
         {R"({"cmd":"pickFile"})", "pickFile needs path"},
         {R"({"cmd":"saveFile","path":3})", "saveFile needs path (a string, or null to cancel)"},
         {R"({"cmd":"fly"})", "unknown command: fly"},
@@ -88,6 +93,18 @@ TEST_F(AutomationDriverTest, HooksAndExtraCommandsAnswerThroughTheDriver)
     host.onTextInput = [&](const std::string& t) { typed += t; return true; };
     EXPECT_EQ(send({{"cmd", "type"}, {"text", "héllo"}})["ok"], true);
     EXPECT_EQ(typed, "héllo");
+    // Keys arrive by their canonical chord name; whether someone took one is answered.
+    std::vector<std::string> keys;
+    host.onKey = [&](const std::string& k) { keys.push_back(k); return k == "Escape"; };
+    EXPECT_EQ(send({{"cmd", "key"}, {"key", "ctrl+shift+z"}})["handled"], false);
+    EXPECT_EQ(send({{"cmd", "key"}, {"key", "Esc"}})["handled"], true);
+    EXPECT_EQ(send({{"cmd", "key"}, {"key", "Paste"}})["ok"], true);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Ctrl+Shift+Z", "Escape", "Ctrl+V"}));
+    std::string dropped;
+    host.onDropFile = [&](const std::string& path) { dropped = path; return true; };
+    Json drop = send({{"cmd", "drop"}, {"path", "/tmp/a picture.png"}});
+    EXPECT_EQ(drop["handled"], true);
+    EXPECT_EQ(dropped, "/tmp/a picture.png");
     driver.addCommand("historyCount", [](const Json&, AutomationDriver::Reply reply) {
         reply({{"ok", true}, {"count", 3}});
     });
@@ -130,6 +147,37 @@ TEST_F(AutomationDriverTest, NotificationsDefaultsAndPickFileReachTheSharedServi
         SystemServices::shared().shareSheet()->share({"/tmp/a.jpeg"}, [&](bool done) { completed.push_back(done); });
     loop().drain();
     EXPECT_EQ(completed, (std::vector<bool>{true, false}));
+    SystemServices::shared().reset();
+}
+
+TEST_F(AutomationDriverTest, ThePasteboardHoldsTextOrAPictureAndScriptsCanSetAndReadBoth)
+{
+    test::TempDir dir;
+    auto fakes = SystemServices::shared().installFakes();
+    auto source = dir.path() / "in.jpeg";
+    Picture::draw({6, 4}, 1, [](cairo_t* cr) {
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_paint(cr);
+    }).writeJPEG(source, 90).value();
+
+    EXPECT_EQ(send({{"cmd", "setPasteboard"}, {"imagePath", source.string()}})["ok"], true);
+    Json held = send({{"cmd", "pasteboard"}, {"savePath", (dir.path() / "out.png").string()}});
+    EXPECT_TRUE(held["text"].is_null()); // a picture replaces the text
+    EXPECT_EQ(held["image"]["width"], 6);
+    EXPECT_EQ(held["image"]["height"], 4);
+    auto saved = Picture::decodeFile(dir.path() / "out.png");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->sourceFormat(), ImageFormat::png);
+    EXPECT_EQ(saved->pixelWidth(), 6);
+
+    EXPECT_EQ(send({{"cmd", "setPasteboard"}, {"text", "words"}})["ok"], true);
+    held = send({{"cmd", "pasteboard"}});
+    EXPECT_EQ(held["text"], "words");
+    EXPECT_TRUE(held["image"].is_null()); // and text replaces the picture
+
+    Json bad = send({{"cmd", "setPasteboard"}, {"imagePath", (dir.path() / "missing.png").string()}});
+    EXPECT_EQ(bad["ok"], false);
+    EXPECT_EQ(send({{"cmd", "pasteboard"}})["text"], "words"); // a failed set changes nothing
     SystemServices::shared().reset();
 }
 

@@ -177,10 +177,10 @@ TEST_F(TextInputTest, PasteCopyAndCutUseTheSystemClipboard)
     keys({"Paste"});
     EXPECT_EQ(textView->text(), "two\nlines");
 
-    // An empty clipboard pastes nothing.
+    // An empty clipboard pastes nothing, and the key is left for the screens.
     fakes.pasteboard->clear();
     int changes = delegate->changes;
-    keys({"Paste"});
+    EXPECT_FALSE(host.onKey("Paste"));
     EXPECT_EQ(delegate->changes, changes);
 }
 
