@@ -114,7 +114,10 @@ void registerScreens()
                                               [](ViewController& presenter) { openOnboardingResult(presenter); });
     });
 
-    add(edit, [] { return std::make_shared<Edit>(Model::shared(), StableDiffusion::shared(), Loader::shared()); });
+    add(edit, [] {
+        return std::make_shared<Edit>(Model::shared(), StableDiffusion::shared(), Loader::shared(),
+                                      SystemServices::shared());
+    });
 }
 
 std::shared_ptr<ViewController> instantiate(ScreenId id)

@@ -10,6 +10,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Artwork.h"
 #include "platform/graphics/PictureOperations.h"
+#include "platform/window/SystemServices.h"
 #include "results/edit/Edit.h"
 #include "ui/anims/Loader.h"
 
@@ -81,7 +82,7 @@ struct Scene {
     {
         window->setRootViewController(root);
         model.openEditValue->image = photo(2048);
-        edit = std::make_shared<Edit>(model, client, std::make_shared<Loader>());
+        edit = std::make_shared<Edit>(model, client, std::make_shared<Loader>(), SystemServices::shared());
         root->present(edit, false);
         window->prepareFrame();
         edit->changeTool(1);

@@ -4,6 +4,7 @@
 #include "platform/graphics/FontTable.h"
 #include "platform/layers/TextLayer.h"
 #include "platform/views/Gestures.h"
+#include "platform/views/KeyChord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,6 +168,19 @@ void AlertController::performAction(const AlertAction& action)
         if (chosen->handler())
             chosen->handler()(*chosen);
     });
+}
+
+bool AlertController::performKeyCommand(const KeyChord& chord)
+{
+    if (chord != keyChord("Escape"))
+        return false;
+    auto cancel = std::find_if(actions_.begin(), actions_.end(),
+                               [](auto& a) { return a->style() == AlertAction::Style::Cancel; });
+    if (cancel != actions_.end())
+        performAction(**cancel);
+    else if (actions_.size() == 1)
+        performAction(*actions_.front());
+    return true;
 }
 
 bool AlertController::sideBySide() const { return actions_.size() == 2 && fields_.empty(); }

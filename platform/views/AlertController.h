@@ -64,6 +64,10 @@ public:
     // the handler runs. Disabled actions and taps after the first are ignored.
     void performAction(const AlertAction& action);
 
+    // Escape chooses the cancel action, or the only action there is; with a choice to make
+    // the alert keeps it, so it does not reach the screen below.
+    bool performKeyCommand(const KeyChord& chord) override;
+
     // The panel (for layout checks and hit tests).
     View* panel() const { return panel_.get(); }
 

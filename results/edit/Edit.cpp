@@ -6,11 +6,16 @@
 #include "platform/graphics/PictureOperations.h"
 #include "platform/views/AlertController.h"
 #include "platform/views/Gestures.h"
+#include "platform/views/KeyChord.h"
+#include "platform/window/SystemServices.h"
 #include "results/edit/EditBrushValue.h"
 #include "results/edit/EditLayout.h"
 #include "results/edit/EditTools.h"
+#include "results/info/PictureCopy.h"
 #include "results/info/PictureInfo.h"
+#include "results/info/Shortcuts.h"
 #include "ui/anims/Loader.h"
+#include "ui/menus/AlertView.h"
 #include "ui/menus/EditDrop.h"
 #include "ui/sliders/SliderView.h"
 
@@ -42,12 +47,13 @@ AnimationOptions allowingTouches()
 
 } // namespace
 
-Edit::Edit(Model& app, StableDiffusion& service, std::shared_ptr<Loader> loader)
+Edit::Edit(Model& app, StableDiffusion& service, std::shared_ptr<Loader> loader, SystemServices& services)
     : model(app.openEditValue),
       imageView(std::make_shared<ImageView>(app.openEditValue->image.value_or(Picture()))),
       app_(app),
       service_(service),
       loader_(std::move(loader)),
+      services_(services),
       brushValue_(std::make_shared<EditBrushValue>(app.openEditValue))
 {
     scroll->showsVerticalScrollIndicator = false;
@@ -229,7 +235,7 @@ void Edit::openEnhanceMenu()
         return;
     std::vector<std::string> entries = edit::enhanceEntries(picture->size());
     std::weak_ptr<Edit> weak = std::static_pointer_cast<Edit>(shared_from_this());
-    showEditDrop(
+    enhanceMenu_ = showEditDrop(
         *views->enhanceB, entries,
         [weak, entries](int chosen) {
             auto self = weak.lock();
@@ -406,20 +412,12 @@ void Edit::sizeChange()
     const std::shared_ptr<View>& root = view();
     std::weak_ptr<Edit> weak = std::static_pointer_cast<Edit>(shared_from_this());
     const double opened = model->brushValue.size;
-    // A circle of the brush diameter beside the button, in the root view's coordinates.
     auto placePreview = [weak](double size) {
-        auto self = weak.lock();
-        EditLayout* views = self ? self->layout() : nullptr;
-        if (!views || !views->sizeB->superview())
-            return;
-        const Rect b = views->sizeB->frame();
-        Point centre = views->sizeB->superview()->convert(Point{b.maxX() + kPreviewRight, b.minY() - kPreviewAbove},
-                                                           self->sizePreview->superview());
-        const double d = BrushFlow::diameter(size);
-        self->sizePreview->setFrame({centre.x - d / 2, centre.y - d / 2, d, d});
-        self->sizePreview->layer().setCornerRadius(d / 2);
+        if (auto self = weak.lock())
+            self->placeSizePreview(size);
     };
     auto slider = std::make_shared<SliderView>();
+    sizeSlider_ = slider;
     root->addSubview(slider);
     slider->present(
         *root, button, false, true,
@@ -450,6 +448,85 @@ void Edit::sizeChange()
                     p->setTransform(AffineTransform::identity());
             });
         });
+}
+
+// A circle of the brush diameter beside the size button, in the root view's coordinates.
+void Edit::placeSizePreview(double size)
+{
+    EditLayout* views = layout();
+    if (!views || !views->sizeB->superview() || !sizePreview->superview())
+        return;
+    const Rect b = views->sizeB->frame();
+    Point centre = views->sizeB->superview()->convert(Point{b.maxX() + kPreviewRight, b.minY() - kPreviewAbove},
+                                                       sizePreview->superview());
+    const double d = BrushFlow::diameter(size);
+    sizePreview->setFrame({centre.x - d / 2, centre.y - d / 2, d, d});
+    sizePreview->layer().setCornerRadius(d / 2);
+}
+
+void Edit::stepBrushSize(int steps)
+{
+    const double size = edit::steppedBrushSize(model->brushValue.size, steps);
+    if (size == model->brushValue.size)
+        return;
+    model->brushValue.size = size;
+    if (Button* b = sizeB())
+        b->setTitle(edit::brushSizeTitle(size));
+    if (auto slider = sizeSlider_.lock(); slider && slider->superview() && !slider->isClosing()) {
+        // The knob sits at the fraction along the track.
+        const double length = slider->progress->bounds().width();
+        slider->drager->setFrame(slider->drager->frame().offsetBy(length * (size - slider->percent), 0));
+        slider->setPercent(size);
+        View::performWithoutAnimation([&] { placeSizePreview(size); });
+    }
+}
+
+// --- shortcuts ---
+
+void Edit::copyPicture()
+{
+    auto picture = shownPicture();
+    if (!picture || !copyPictureToClipboard(*services_.pasteboard(), *picture, pictureMetadata_).ok())
+        return;
+    showToast(kCopiedToast, *view());
+}
+
+bool Edit::performKeyCommand(const KeyChord& chord)
+{
+    EditLayout* views = layout();
+    if (!views || !isFrontScreen(*this))
+        return false;
+    if (chord == keyChord("Escape")) {
+        // A pop-up closes as a touch outside it would close it; the screen only after.
+        if (auto menu = enhanceMenu_.lock(); menu && menu->superview())
+            touchOutside(*menu);
+        else if (auto slider = sizeSlider_.lock(); slider && slider->superview() && !slider->isClosing())
+            touchOutside(*slider);
+        else if (canPress(*views->closeB))
+            close();
+        return true;
+    }
+    if (chord == keyChord("Ctrl+C")) {
+        copyPicture();
+        return true;
+    }
+    // The buttons are covered while a tool request runs, and closed when there is nothing to do.
+    if (chord == keyChord("Ctrl+Z")) {
+        if (pending_ == 0 && canPress(*views->undoB))
+            undo();
+        return true;
+    }
+    if (chord == keyChord("Ctrl+Shift+Z")) {
+        if (pending_ == 0 && canPress(*views->redoB))
+            redo();
+        return true;
+    }
+    if (chord == keyChord("[") || chord == keyChord("]")) {
+        if (shownPicture())
+            stepBrushSize(chord == keyChord("]") ? 1 : -1);
+        return true;
+    }
+    return false;
 }
 
 // --- leaving ---

@@ -10,6 +10,7 @@
 // screen closed are dropped.
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/PictureMetadata.h"
 #include "platform/views/ImageView.h"
 #include "platform/views/ViewController.h"
 #include "results/edit/BrushFlow.h"
@@ -32,6 +33,8 @@ class Label;
 class Loader;
 class Model;
 class OpenEditValue;
+class SliderView;
+class SystemServices;
 
 class Edit : public ViewController, public ScrollViewDelegate, public BrushFlowDelegate {
 public:
@@ -48,8 +51,8 @@ public:
 
     // `app` gives the picture to edit and the brush settings (openEditValue), the edit list
     // and the result screen's OpenImageValue; `service` runs the tools; `loader` is the
-    // app's loading overlay.
-    Edit(Model& app, StableDiffusion& service, std::shared_ptr<Loader> loader);
+    // app's loading overlay; `services` holds the clipboard.
+    Edit(Model& app, StableDiffusion& service, std::shared_ptr<Loader> loader, SystemServices& services);
     ~Edit() override;
 
     // The picture to edit and the brush settings.
@@ -76,6 +79,9 @@ public:
     std::optional<Picture> shownPicture() const;
     // Tool requests sent and not yet answered.
     int pendingRequests() const { return pending_; }
+    // The settings the picture was made with, which a copy carries (none: unknown); set by
+    // the screen that opens this one.
+    void setPictureMetadata(PictureMetadata metadata) { pictureMetadata_ = std::move(metadata); }
 
     // --- actions ---
     // The tool bar's choice: 1 the brush, 2 the enhance menu, anything else one-finger pan.
@@ -85,6 +91,15 @@ public:
     void close();
     void undo();
     void redo();
+    // Copies the picture on screen with its settings, and says so.
+    void copyPicture();
+    // Makes the brush `steps` slider steps larger (negative: smaller), within its range; the
+    // size button, an open slider and the next stroke follow.
+    void stepBrushSize(int steps);
+
+    // Ctrl+C copies, Ctrl+Z and Ctrl+Shift+Z undo and redo, [ and ] size the brush, Escape
+    // closes an open menu or slider first, then the screen.
+    bool performKeyCommand(const KeyChord& chord) override;
     // The enhance menu's entries.
     void upscale();
     void fixFace();
@@ -117,6 +132,8 @@ private:
     void refreshState();
     void show(const Picture& picture);
     void openEnhanceMenu();
+    // Where the size preview circle goes for a brush of `size`.
+    void placeSizePreview(double size);
     void sendFixFace(const Picture& picture);
     void presentFailure(const std::string& title, const std::string& message);
     // Shows the overlay for a new request and wraps its answer so that it reaches this
@@ -129,6 +146,11 @@ private:
     Model& app_;
     StableDiffusion& service_;
     std::shared_ptr<Loader> loader_;
+    SystemServices& services_;
+    PictureMetadata pictureMetadata_;
+    // The enhance menu and the size slider while open (they remove themselves).
+    std::weak_ptr<View> enhanceMenu_;
+    std::weak_ptr<SliderView> sizeSlider_;
     std::shared_ptr<EditBrushValue> brushValue_;
     std::weak_ptr<EditLayout> layout_;
     NotificationCenter::Token toolToken_;

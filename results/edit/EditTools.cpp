@@ -1,6 +1,7 @@
 #include "results/edit/EditTools.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace qm::edit {
@@ -20,6 +21,19 @@ std::optional<Size> faceRestorationSize(Size picture)
         return std::nullopt;
     const double s = std::min(kFaceSide / picture.height, kFaceSide / picture.width);
     return Size{picture.width * s, picture.height * s};
+}
+
+double steppedBrushSize(double fraction, int steps)
+{
+    // Sizes within a rounding error of a step count as on it.
+    constexpr double kSlack = 1e-6;
+    const double position = std::clamp(fraction, 0.0, 1.0) / kBrushSizeStep;
+    double target = position;
+    if (steps > 0)
+        target = std::floor(position + kSlack) + steps;
+    else if (steps < 0)
+        target = std::ceil(position - kSlack) + steps;
+    return std::clamp(target * kBrushSizeStep, 0.0, 1.0);
 }
 
 std::string brushSizeTitle(double fraction)

@@ -26,6 +26,13 @@ std::vector<std::string> enhanceEntries(Size picture);
 // longer side 512); none when it is small enough to send as it is.
 std::optional<Size> faceRestorationSize(Size picture);
 
+// The brush size keys move the size fraction (0 to 1) in steps of this much.
+inline constexpr double kBrushSizeStep = 0.1;
+
+// The size `steps` steps away from `fraction` on the grid of kBrushSizeStep (a size between
+// two steps first goes to the next one in that direction), kept within 0 and 1.
+double steppedBrushSize(double fraction, int steps);
+
 // "Size: " and the fraction in percent, rounded ("Size: 33" for 0.333).
 std::string brushSizeTitle(double fraction);
 

@@ -5,16 +5,20 @@
 #include "app/Screens.h"
 #include "library/store/HistoryStore.h"
 #include "library/store/Model.h"
+#include "library/store/PictureSettings.h"
 #include "platform/foundation/Random.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Artwork.h"
 #include "platform/graphics/PictureOperations.h"
 #include "platform/views/AlertController.h"
+#include "platform/views/KeyChord.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/ScrollView.h"
 #include "platform/views/Window.h"
+#include "results/edit/Edit.h"
 #include "results/flow/OpenSingleResultLayout.h"
 #include "results/flow/ResultOpener.h"
+#include "results/info/Shortcuts.h"
 #include "results/rating/UX.h"
 #include "service/StableDiffusion.h"
 #include "service/WallTime.h"
@@ -438,8 +442,11 @@ void OpenSingleResult::editImage(View& sender)
     OpenEditValue& edit = *appModel().openEditValue;
     edit.frame = imageView().convert(imageView().bounds(), view().get());
     edit.image = shownPicture().isEmpty() ? std::nullopt : std::optional<Picture>(shownPicture());
-    if (auto screen = screens::instantiate(screens::edit))
+    if (auto screen = screens::instantiate(screens::edit)) {
+        if (auto* editor = dynamic_cast<Edit*>(screen.get()))
+            editor->setPictureMetadata(shownPictureMetadata());
         present(std::move(screen), true);
+    }
 }
 
 void OpenSingleResult::editDone()
@@ -541,6 +548,75 @@ void OpenSingleResult::cancel()
 }
 
 void OpenSingleResult::finishOnboarding() { dismiss(true); }
+
+// --- shortcuts ---
+
+bool OpenSingleResult::isGenerating() const { return current().isGen && !isFlickerOff_; }
+
+PictureMetadata OpenSingleResult::shownPictureMetadata() const
+{
+    // datas_ follows the picture shown (a run's request, a kept record's settings), also
+    // after an again run that kept the record's id.
+    if (datas_.empty())
+        return Opener::shownPictureMetadata();
+    DiscoverValue::Value settings;
+    settings.apply(datas_, std::nullopt);
+    return savedPictureMetadata(settings, context().stripMetadata);
+}
+
+void OpenSingleResult::closeByKey()
+{
+    if (!isGenerating()) {
+        Opener::closeByKey();
+        return;
+    }
+    if (OpenSingleResultLayout* layout = resultLayout(); layout && !isOnboarding && canPress(*layout->cancelB))
+        cancel();
+}
+
+bool OpenSingleResult::performKeyCommand(const KeyChord& chord)
+{
+    const bool left = chord == keyChord("Left");
+    if (!left && chord != keyChord("Right"))
+        return Opener::performKeyCommand(chord);
+    if (!isHistory || !isFrontScreen(*this))
+        return false;
+    // Not while the picture flies in or out (the screen takes no touches then either).
+    if (canPress(*layout()->closeB))
+        showNeighbour(left);
+    return true;
+}
+
+void OpenSingleResult::showNeighbour(bool newer)
+{
+    OpenImageValue& value = current();
+    if (!isHistory || value.isGen || !didLoad())
+        return;
+    // The grid shows the newest (the greatest id) first. The record shown may have been
+    // deleted meanwhile: its neighbours are found by its id all the same.
+    const auto& records = appModel().discover->historyInfo.map();
+    auto next = records.end();
+    if (newer) {
+        next = records.upper_bound(value.id);
+    } else if (auto at = records.lower_bound(value.id); at != records.begin()) {
+        next = std::prev(at);
+    }
+    if (next == records.end())
+        return;
+    const auto& [id, record] = *next;
+    value.id = id;
+    value.images = {record.image};
+    value.keywords = record.value->prompt();
+    // That card is not where this picture came from: closing shrinks it into the middle.
+    if (OpenerLayout* layout = this->layout())
+        value.frame = Rect{layout->bounds().center(), Size{0, 0}};
+    setShownPicture(record.image);
+    scroll().setZoomScale(1);
+    imageView().setImage(record.image);
+    previousImage().setImage(record.image);
+    layoutPicture();
+    restoreHistorySettings();
+}
 
 void OpenSingleResult::afterSuccessfulSave()
 {

@@ -63,6 +63,12 @@ public:
     void close() override;
     void cancel();
     void finishOnboarding();
+    // A history picture gives way to the record next to it in the history grid (`newer`:
+    // the card before it), shown as if opened from that card; nothing at either end.
+    void showNeighbour(bool newer);
+
+    // Besides the viewer's shortcuts: Left and Right step through the history.
+    bool performKeyCommand(const KeyChord& chord) override;
 
     // --- the flow ---
     void retry();
@@ -83,6 +89,11 @@ protected:
     void prepareGeometry() override;
     void viewDidAppear(bool animated) override;
     void afterSuccessfulSave() override;
+    // The settings of the picture shown: those it was generated or kept with.
+    PictureMetadata shownPictureMetadata() const override;
+    bool isGenerating() const override;
+    // While generating, Escape is the cancel button (once it shows).
+    void closeByKey() override;
 
 private:
     void startGeneration();

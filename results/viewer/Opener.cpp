@@ -7,7 +7,10 @@
 #include "platform/views/Gestures.h"
 #include "platform/views/ScrollView.h"
 #include "platform/window/SystemServices.h"
+#include "platform/views/KeyChord.h"
+#include "results/info/PictureCopy.h"
 #include "results/info/PictureInfo.h"
+#include "results/info/Shortcuts.h"
 #include "results/rating/UX.h"
 #include "results/viewer/OpenerLayout.h"
 #include "ui/menus/AlertView.h"
@@ -238,10 +241,52 @@ void Opener::copyPrompt(View* flashed)
 {
     (void)flashed;
     context_.services.pasteboard()->setString(model_->keywords.value_or(""));
-    showToast("Copied to clipboard!", *view());
+    showToast(kCopiedToast, *view());
 }
 
 void Opener::copyProm2() { copyPrompt(nullptr); }
+
+PictureMetadata Opener::shownPictureMetadata() const
+{
+    if (model_->id.empty())
+        return {};
+    const auto* record = context_.model.discover->historyInfo.find(model_->id);
+    return record ? savedPictureMetadata(*record->value, context_.stripMetadata) : PictureMetadata{};
+}
+
+void Opener::copyPicture()
+{
+    if (isGenerating() || shownPicture_.isEmpty())
+        return;
+    if (copyPictureToClipboard(*context_.services.pasteboard(), shownPicture_, shownPictureMetadata()).ok())
+        showToast(kCopiedToast, *view());
+}
+
+void Opener::closeByKey()
+{
+    if (OpenerLayout* layout = this->layout(); layout && canPress(*layout->closeB))
+        close();
+}
+
+bool Opener::performKeyCommand(const KeyChord& chord)
+{
+    if (!isFrontScreen(*this))
+        return false;
+    if (chord == keyChord("Ctrl+C")) {
+        copyPicture();
+        return true;
+    }
+    if (chord == keyChord("Ctrl+Shift+C")) {
+        if (!isGenerating() && canPress(*layout()->copyB))
+            copyProm2();
+        return true;
+    }
+    if (chord == keyChord("Escape")) {
+        closeByKey();
+        return true;
+    }
+    return false;
+}
 
 void Opener::close() { playCloseTransition(); }
 
@@ -336,10 +381,7 @@ void Opener::save()
     saveFiles_.clear();
     std::error_code ec;
     fs::create_directories(context_.appFolder, ec);
-    // A kept picture's copies carry the settings of its record.
-    PictureMetadata metadata;
-    if (const auto* record = context_.model.discover->historyInfo.find(model_->id); record && !model_->id.empty())
-        metadata = savedPictureMetadata(*record->value, context_.stripMetadata);
+    const PictureMetadata metadata = shownPictureMetadata();
     for (size_t i = 0; i < model_->images.size(); ++i) {
         fs::path file = context_.appFolder / ("Sample" + std::to_string(i) + ".jpeg");
         fs::remove(file, ec);

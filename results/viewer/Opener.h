@@ -4,6 +4,7 @@
 // picture and the place it was opened from. It shows what the shared OpenImageValue holds;
 // the sample viewer and the result screen derive from it.
 
+#include "platform/graphics/PictureMetadata.h"
 #include "platform/views/AlertAction.h"
 #include "platform/views/ImageView.h"
 #include "platform/views/ViewController.h"
@@ -68,6 +69,13 @@ public:
     void save();
     // Copies the prompt and says so.
     void copyProm2();
+    // Copies the picture shown, with the settings it was made with, and says so; nothing
+    // while there is no picture yet.
+    void copyPicture();
+
+    // Ctrl+C copies the picture, Ctrl+Shift+C the prompt, Escape closes; only while this is
+    // the screen the user sees.
+    bool performKeyCommand(const KeyChord& chord) override;
 
     // --- shared with the result screen ---
     void refreshInfo();
@@ -94,8 +102,16 @@ protected:
     virtual void prepareGeometry();
     // What "OK" after a successful save leads to.
     virtual void afterSuccessfulSave();
+    // What copies and saved copies of the shown picture carry: the settings of the history
+    // record it belongs to (none for a sample), unless the settings say to strip them.
+    virtual PictureMetadata shownPictureMetadata() const;
+    // The picture is still on its way: there is nothing to copy or close yet.
+    virtual bool isGenerating() const { return false; }
+    // What Escape does: the close button's action, while it can be pressed.
+    virtual void closeByKey();
 
     ViewerContext& context() { return context_; }
+    const ViewerContext& context() const { return context_; }
     Model& appModel() const { return context_.model; }
     // The OpenImageValue the model holds now (replaced whenever a viewer closes).
     OpenImageValue& current() const;

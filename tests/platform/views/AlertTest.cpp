@@ -1,5 +1,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/views/AlertController.h"
+#include "platform/views/KeyChord.h"
 #include "platform/views/Keyboard.h"
 #include "platform/views/Window.h"
 #include "tests/support/TestSupport.h"
@@ -52,6 +53,38 @@ TEST_F(AlertTest, ActionHandlerRunsOnceAfterTheAlertIsGone)
     loop().runUntilIdle();
     EXPECT_EQ(ran, 1);
     EXPECT_TRUE(goneWhenRun);
+}
+
+TEST_F(AlertTest, EscapeChoosesCancelOrTheOnlyActionAndNeverReachesTheScreenBelow)
+{
+    struct Case {
+        std::vector<std::pair<std::string, AlertAction::Style>> actions;
+        std::string chosen; // empty: the alert stays
+    };
+    const auto plain = AlertAction::Style::Default, cancel = AlertAction::Style::Cancel;
+    const Case cases[] = {
+        {{{"Save to Library", plain}, {"Save to...", plain}, {"Cancel", cancel}}, "Cancel"},
+        {{{"OK", plain}}, "OK"},
+        {{{"Try again", plain}, {"Edit Prompt", plain}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.actions.front().first);
+        auto alert = AlertController::make("Title");
+        std::string ran;
+        for (const auto& [title, style] : c.actions)
+            alert->addAction(title, style, [&ran, title](AlertAction&) { ran = title; });
+        root->present(alert, false);
+        loop().runUntilIdle();
+        EXPECT_TRUE(window->dispatchKeyCommand(keyChord("Escape")));
+        EXPECT_FALSE(window->dispatchKeyCommand(keyChord("Ctrl+C"))) << "only Escape is the alert's";
+        loop().runUntilIdle();
+        EXPECT_EQ(ran, c.chosen);
+        EXPECT_EQ(root->presentedViewController() == nullptr, !c.chosen.empty());
+        if (root->presentedViewController()) {
+            root->dismiss(false);
+            loop().runUntilIdle();
+        }
+    }
 }
 
 TEST_F(AlertTest, TextFieldsTakeTheKeyboardAndTheirContentsReachTheHandler)

@@ -10,6 +10,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/views/AlertController.h"
 #include "platform/views/Window.h"
+#include "platform/window/SystemServices.h"
 #include "results/edit/Edit.h"
 #include "results/edit/EditLayout.h"
 #include "service/StableDiffusion.h"
@@ -134,7 +135,7 @@ public:
     void open(std::optional<Picture> picture)
     {
         model.openEditValue->image = std::move(picture);
-        edit = std::make_shared<Edit>(model, *client, loader);
+        edit = std::make_shared<Edit>(model, *client, loader, SystemServices::shared());
         root->present(edit, false);
         settle();
     }

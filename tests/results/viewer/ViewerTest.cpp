@@ -1,3 +1,5 @@
+#include "platform/graphics/PictureMetadata.h"
+#include "platform/views/KeyChord.h"
 #include "results/viewer/OpenSample.h"
 #include "results/viewer/OpenerLayout.h"
 
@@ -173,6 +175,33 @@ TEST_F(ViewerTest, AFlyInStartsOnTheCardAndTheCloseFliesBackThenResets)
     EXPECT_TRUE(shared().images.empty());
     EXPECT_EQ(shared().keywords, "the live prompt");
     EXPECT_TRUE(settings().isQuick);
+}
+
+TEST_F(ViewerTest, KeysCopyTheSampleWithoutSettingsAndItsPromptAndEscapeClosesOnceTheFlightIsOver)
+{
+    auto sample = openSample({edgePicture(300, 200)}, true);
+    step(0.001);
+    auto press = [&](const char* chord) { return window->dispatchKeyCommand(keyChord(chord)); };
+    // During the flight the close button takes no touches, and Escape does nothing either.
+    EXPECT_TRUE(press("Escape"));
+    step(Opener::kFlyDuration + 0.01);
+    EXPECT_NE(host->presentedViewController(), nullptr);
+
+    EXPECT_TRUE(press("Ctrl+C"));
+    auto png = fakes.pasteboard->image();
+    ASSERT_TRUE(png);
+    auto copied = Picture::decode(*png, 1.0);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->size(), (Size{300, 200}));
+    EXPECT_TRUE(readPictureMetadata(*png).empty()) << "a sample's settings are not known";
+    EXPECT_EQ(toasts(*sample->view()).back(), "Copied to clipboard!");
+
+    EXPECT_TRUE(press("Ctrl+Shift+C"));
+    EXPECT_EQ(fakes.pasteboard->string(), "a cathedral of glass");
+
+    EXPECT_TRUE(press("Escape"));
+    step(Opener::kFlyDuration + Opener::kDismissDelay + 0.05);
+    EXPECT_EQ(host->presentedViewController(), nullptr);
 }
 
 } // namespace
