@@ -1,6 +1,6 @@
 // The whole app, headless, from its start to the first drawn frame of the prompt screen, with
 // an empty history and with 1 000 kept pictures (real 512² JPEG files); also the peak resident
-// memory of the process by then. A process is started for every iteration.
+// memory and CPU time of the process by then. A process is started for every iteration.
 
 #include "library/store/HistoryStore.h"
 #include "platform/foundation/Paths.h"
@@ -10,12 +10,17 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -83,10 +88,46 @@ double peakResidentMB(pid_t pid)
     return 0;
 }
 
+// Whether the prompt screen is on screen. A dead or silent app answers nothing (not an
+// object), which is "not yet" to the caller's bounded loop.
+bool promptShown(qm::DriverProcess& app)
+{
+    auto found = app.send({{"cmd", "find"}, {"restorationIdentifier", "discover"}});
+    return found.is_object() && found.value("ok", false) && found.contains("frames") && !found["frames"].empty();
+}
+
+// CPU seconds (user + system) `pid` has used so far.
+double cpuSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    // The command name may hold spaces: fields are counted after its closing parenthesis.
+    auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stod(field);
+        if (i == 15) {
+            stime = std::stod(field);
+            break;
+        }
+    }
+    return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 void BM_StartToFirstPromptFrame(benchmark::State& state)
 {
+    // Run outside ctest (`make bench`), the app is found in this build's folder.
+    setenv("QUILLMERE_BINARY_DIR", QUILLMERE_BUILD_DIR, 0);
+    // An app that dies must fail the iteration, not end the benchmark on a write to its pipe.
+    std::signal(SIGPIPE, SIG_IGN);
     Home home(static_cast<int>(state.range(0)));
-    double peak = 0;
+    double peak = 0, appCpu = 0;
+    int iterations = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         qm::DriverProcess app("quillmere", {}, home.environment());
@@ -94,25 +135,36 @@ void BM_StartToFirstPromptFrame(benchmark::State& state)
             state.SkipWithError("the app did not start");
             break;
         }
-        // The prompt screen is the root once start-up ran; a screenshot draws its first frame.
-        bool shown = false;
-        for (int i = 0; i < 10000 && !shown; ++i) {
-            auto found = app.send({{"cmd", "find"}, {"restorationIdentifier", "discover"}});
-            shown = found.value("ok", false) && !found["frames"].empty();
+        // On the virtual clock the loading screen's hand-over waits for time to move: the
+        // clock goes forward in small steps, with the main queue drained after each, until
+        // the prompt screen is the root. Bounded by real time.
+        bool shown = promptShown(app);
+        const auto deadline = start + std::chrono::seconds(60);
+        while (!shown && std::chrono::steady_clock::now() < deadline) {
+            auto advanced = app.send({{"cmd", "advance"}, {"seconds", 0.05}});
+            if (!advanced.is_object())
+                break; // the app is gone
+            app.send({{"cmd", "idle"}});
+            shown = promptShown(app);
         }
+        // A screenshot draws the first frame.
         auto shot = app.send({{"cmd", "screenshot"}, {"path", home.screenshot().string()}});
         auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!shown) {
-            state.SkipWithError("the prompt screen never showed");
+        if (!shown || !shot.is_object() || !shot.value("ok", false)) {
+            state.SkipWithError(shown ? "the first frame was not drawn" : "the prompt screen never showed");
             break;
         }
         state.SetIterationTime(elapsed);
         peak = std::max(peak, peakResidentMB(app.pid()));
+        appCpu += cpuSeconds(app.pid());
+        ++iterations;
         app.send({{"cmd", "quit"}});
         app.wait();
-        (void)shot;
     }
     state.counters["peak_rss_MB"] = peak;
+    // The app's own CPU time by its first frame: the wall time also holds waits.
+    if (iterations > 0)
+        state.counters["app_cpu_ms"] = 1000 * appCpu / iterations;
 }
 BENCHMARK(BM_StartToFirstPromptFrame)->Arg(0)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

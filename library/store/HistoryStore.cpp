@@ -192,6 +192,9 @@ DiscoverValue::HistoryMap HistoryStore::mapFrom(const std::vector<LoadedRecord>&
 
 DiscoverValue::HistoryMap HistoryStore::loadHistory() const
 {
+    // The previous load's pictures go first, so the watch list drops the ones nobody
+    // else holds.
+    loaded_.reset();
     loaded_ = readRecords();
     rememberReservedNames(*loaded_);
     return mapFrom(*loaded_);
@@ -215,7 +218,7 @@ void HistoryStore::rememberReservedNames(const std::vector<LoadedRecord>& record
 Picture HistoryStore::watched(Picture picture, const std::string& fileName) const
 {
     if (!picture.isDecoded())
-        lazyPictures_[fileName].push_back(picture);
+        lazyPictures_[fileName].emplace_back(picture);
     return picture;
 }
 
@@ -224,8 +227,9 @@ void HistoryStore::keepPixelsOf(const std::string& fileName)
     auto it = lazyPictures_.find(fileName);
     if (it == lazyPictures_.end())
         return;
-    for (const auto& picture : it->second)
-        (void)picture.bitmap();
+    for (const auto& weak : it->second)
+        if (auto picture = weak.lock())
+            (void)picture->bitmap();
     lazyPictures_.erase(it);
 }
 
@@ -233,9 +237,22 @@ void HistoryStore::forgetDecodedPictures() const
 {
     for (auto it = lazyPictures_.begin(); it != lazyPictures_.end();) {
         auto& pictures = it->second;
-        std::erase_if(pictures, [](const Picture& p) { return p.isDecoded(); });
+        std::erase_if(pictures, [](const Picture::Weak& weak) {
+            auto picture = weak.lock();
+            return !picture || picture->isDecoded();
+        });
         it = pictures.empty() ? lazyPictures_.erase(it) : std::next(it);
     }
+}
+
+size_t HistoryStore::watchedPictureCount() const
+{
+    size_t count = 0;
+    for (const auto& [name, pictures] : lazyPictures_)
+        for (const auto& weak : pictures)
+            if (auto picture = weak.lock(); picture && !picture->isDecoded())
+                ++count;
+    return count;
 }
 
 std::string HistoryStore::fileNameFor(const Picture& picture, std::vector<std::pair<Picture, std::string>>& written,
@@ -311,8 +328,10 @@ Status HistoryStore::saveHistory(const DiscoverValue::HistoryMap& history)
             reserved.emplace(id, input);
         }
         // The output carries its record, so the history can be rebuilt from the folder.
+        // Named again: not every compiler lets a lambda capture a structured binding.
+        const std::string& recordId = id;
         const std::string output = fileNameFor(item.image, written, present, unwritten, [&] {
-            return historyPictureMetadata(id, value, value.imageInput ? input : std::string());
+            return historyPictureMetadata(recordId, value, value.imageInput ? input : std::string());
         });
         referenced.insert(output);
         referenced.insert(input);

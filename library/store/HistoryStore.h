@@ -69,6 +69,10 @@ public:
     void setKeepsUnreferencedFiles(bool keeps) { keepsUnreferencedFiles_ = keeps; }
     bool keepsUnreferencedFiles() const { return keepsUnreferencedFiles_; }
 
+    // How many loaded pictures still read their file lazily and are held outside this
+    // store: what a save must decode before it deletes their files.
+    size_t watchedPictureCount() const;
+
     // A stored file name is used only when it cannot leave the picture folder.
     static bool isPlainFileName(std::string_view name);
 
@@ -120,6 +124,7 @@ private:
     Picture watched(Picture picture, const std::string& fileName) const;
     // Decodes every watched picture of `fileName` before its file goes away.
     void keepPixelsOf(const std::string& fileName);
+    // Drops the entries of pictures that are decoded or held by nobody.
     void forgetDecodedPictures() const;
 
     std::filesystem::path folder_;
@@ -132,8 +137,9 @@ private:
     std::vector<std::pair<Picture, std::string>> written_;
     // Lazily read pictures handed out by loadHistory whose pixels still live only in their
     // file, by file name: a copy may outlive its record (an input taken by `apply`), so
-    // the clean-up must not pull the file from under it.
-    mutable std::map<std::string, std::vector<Picture>, std::less<>> lazyPictures_;
+    // the clean-up must not pull the file from under it. Weak: a picture nobody holds
+    // any more needs no pixels, and its entry goes at the next load or save.
+    mutable std::map<std::string, std::vector<Picture::Weak>, std::less<>> lazyPictures_;
     // The records of the last load, until the next save.
     mutable std::optional<std::vector<LoadedRecord>> loaded_;
     // Record id -> the input name it reserves without an input file, kept from save to

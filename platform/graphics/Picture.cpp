@@ -1,10 +1,15 @@
 #include "platform/graphics/Picture.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qm {
 
@@ -197,21 +202,43 @@ Result<Picture> Picture::decode(std::span<const std::uint8_t> bytes, double scal
 
 Result<Picture> Picture::fromFile(const std::filesystem::path& path, double scale)
 {
-    std::error_code ec;
-    auto fileSize = std::filesystem::file_size(path, ec);
-    if (ec)
+    // One open serves the size and every window: a history loads a thousand of these at
+    // start-up, and only the header is needed now. Non-blocking, so a FIFO put in a
+    // picture's place cannot stall the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return Error{"cannot open " + path.string()};
+    struct CloseOnExit {
+        int fd;
+        ~CloseOnExit() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return Error{"cannot open " + path.string()};
+    const auto fileSize = static_cast<std::uintmax_t>(info.st_size);
     if (fileSize > kMaxFileBytes)
         return Error{"not a picture: file too large"};
     // Headers normally sit in the first few kilobytes; JPEGs with big metadata blocks
     // need more, so widen the window until the header is complete.
     Result<ImageHeader> header = Error{"not a picture"};
-    for (std::uintmax_t window = 16 * 1024;; window *= 8) {
-        auto bytes = readBytes(path, std::min(window, fileSize));
-        if (!bytes)
-            return bytes.error();
-        header = readImageHeader(*bytes);
-        if (header || header.error().code != kNeedMoreData || window >= fileSize)
+    std::vector<std::uint8_t> bytes;
+    for (std::uintmax_t window = 4 * 1024;; window *= 8) {
+        const std::size_t want = static_cast<std::size_t>(std::min(window, fileSize));
+        std::size_t have = bytes.size();
+        bytes.resize(want);
+        while (have < want) {
+            const ssize_t n = ::pread(fd, bytes.data() + have, want - have, static_cast<off_t>(have));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return Error{"cannot read " + path.string()};
+            if (n == 0)
+                break; // shrunk while we read: what is there decides
+            have += static_cast<std::size_t>(n);
+        }
+        bytes.resize(have);
+        header = readImageHeader(bytes);
+        if (header || header.error().code != kNeedMoreData || have < want || window >= fileSize)
             break;
     }
     if (!header)
@@ -253,6 +280,13 @@ int Picture::pixelHeight() const { return impl_->pixelHeight; }
 cairo_surface_t* Picture::bitmap() const { return impl_->pixels(); }
 const std::optional<std::filesystem::path>& Picture::sourcePath() const { return impl_->source; }
 ImageFormat Picture::sourceFormat() const { return impl_->format; }
+
+std::optional<Picture> Picture::Weak::lock() const
+{
+    if (auto impl = impl_.lock())
+        return Picture(std::move(impl));
+    return std::nullopt;
+}
 
 bool Picture::isDecoded() const
 {

@@ -89,6 +89,19 @@ private:
     struct Impl;
     explicit Picture(std::shared_ptr<const Impl> impl);
     std::shared_ptr<const Impl> impl_;
+
+public:
+    // Refers to a picture without keeping it alive: for lists that watch pictures
+    // owned elsewhere.
+    class Weak {
+    public:
+        explicit Weak(const Picture& picture) : impl_(picture.impl_) {}
+        // The picture while any copy of it lives.
+        std::optional<Picture> lock() const;
+
+    private:
+        std::weak_ptr<const Impl> impl_;
+    };
 };
 
 } // namespace qm

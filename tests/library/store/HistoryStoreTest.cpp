@@ -312,6 +312,30 @@ TEST_F(HistoryStoreTest, PicturesHeldBeyondTheirRecordKeepTheirPixelsWhenTheFile
     EXPECT_NEAR(again.at("3").image.pixel(3, 3).r, 51, 3);
 }
 
+TEST_F(HistoryStoreTest, RepeatedLoadsWatchOnlyThePicturesSomeoneStillHolds)
+{
+    HistoryMap history;
+    history.emplace("1", makeItem("one", true, 0.2));
+    history.emplace("2", makeItem("two", false, 0.6));
+    ASSERT_TRUE(store.saveHistory(history));
+    // Three lazy pictures per load: two outputs and one input.
+    for (int i = 0; i < 5; ++i)
+        (void)store.loadHistory();
+    HistoryMap held = store.loadHistory();
+    EXPECT_EQ(store.watchedPictureCount(), 3u);
+
+    // A picture kept beyond its load stays watched; the rest of that load does not.
+    Picture kept = held.at("1").image;
+    held.clear();
+    (void)store.loadHistory();
+    (void)store.loadHistory();
+    EXPECT_EQ(store.watchedPictureCount(), 1u + 3u);
+    // Decoded, it needs its file no more.
+    ASSERT_NE(kept.bitmap(), nullptr);
+    (void)store.loadHistory();
+    EXPECT_EQ(store.watchedPictureCount(), 3u);
+}
+
 TEST_F(HistoryStoreTest, SavingDeletesOnlyUnreferencedFiles)
 {
     HistoryMap history;

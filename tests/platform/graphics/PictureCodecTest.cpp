@@ -4,6 +4,8 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <turbojpeg.h>
 #include <zlib.h>
 
@@ -467,6 +469,12 @@ TEST(PictureCodec, FileBackedPictureThatIsCorruptHasNoPixels)
     auto text = dir.path() / "notes.png";
     writeFile(text, {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'});
     EXPECT_FALSE(Picture::fromFile(text).ok());
+    // Neither a folder nor a FIFO (which must not block the open) is a picture.
+    std::filesystem::create_directory(dir.path() / "folder.png");
+    EXPECT_FALSE(Picture::fromFile(dir.path() / "folder.png").ok());
+    auto fifo = dir.path() / "pipe.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(Picture::fromFile(fifo).ok());
 }
 
 TEST(PictureCodec, HeaderBehindLargeMetadataIsStillFound)
