@@ -80,6 +80,22 @@ void removeStaleTemps(const std::filesystem::path& dir, const std::filesystem::p
         ::unlink(file.c_str());
 }
 
+// Writes every byte, retrying interrupted writes; answers 0 or the errno that stopped it.
+int writeAll(int fd, std::string_view bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += size_t(n);
+    }
+    return 0;
+}
+
 // A device or a pipe cannot be replaced by a file; renaming over one (as root: /dev/null)
 // would destroy it for every other program. Such a target is written into instead.
 Status writeIntoSpecialFile(const std::filesystem::path& path, std::string_view bytes)
@@ -87,16 +103,8 @@ Status writeIntoSpecialFile(const std::filesystem::path& path, std::string_view 
     Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
     if (fd.get() < 0)
         return failure("cannot open", path, errno);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return failure("cannot write", path, errno);
-        }
-        done += size_t(n);
-    }
+    if (int err = writeAll(fd.get(), bytes))
+        return failure("cannot write", path, err);
     return success();
 }
 
@@ -133,16 +141,8 @@ Status writeFileAtomically(const std::filesystem::path& path, std::string_view b
 
     if (::fchmod(fd.get(), mode) != 0)
         return abandon("cannot set the mode of", errno);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return abandon("cannot write", errno);
-        }
-        done += size_t(n);
-    }
+    if (int err = writeAll(fd.get(), bytes))
+        return abandon("cannot write", err);
     if (::fsync(fd.get()) != 0)
         return abandon("cannot flush", errno);
     if (fd.close() != 0) {

@@ -497,12 +497,12 @@ bool Edit::performKeyCommand(const KeyChord& chord)
     if (!views || !isFrontScreen(*this))
         return false;
     if (chord == keyChord("Escape")) {
-        // A pop-up closes as a touch outside it would close it; the screen only after.
-        if (auto menu = enhanceMenu_.lock(); menu && menu->superview())
-            touchOutside(*menu);
-        else if (auto slider = sizeSlider_.lock(); slider && slider->superview() && !slider->isClosing())
-            touchOutside(*slider);
-        else if (canPress(*views->closeB))
+        // An open pop-up sits in front and takes Escape itself; while one is still on
+        // screen (closing), the screen waits.
+        auto menu = enhanceMenu_.lock();
+        auto slider = sizeSlider_.lock();
+        const bool popUpShown = (menu && menu->superview()) || (slider && slider->superview() && !slider->isClosing());
+        if (!popUpShown && canPress(*views->closeB))
             close();
         return true;
     }

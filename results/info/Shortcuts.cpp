@@ -1,7 +1,6 @@
 #include "results/info/Shortcuts.h"
 
 #include "platform/views/NavigationController.h"
-#include "platform/views/Touch.h"
 #include "platform/views/View.h"
 #include "platform/views/ViewController.h"
 
@@ -28,14 +27,6 @@ bool canPress(const View& control)
         if (v->isHidden() || v->alpha() <= 0 || !v->isUserInteractionEnabled())
             return false;
     return true;
-}
-
-void touchOutside(View& overlay)
-{
-    // Far from any body or source: every overlay reads it as a touch outside itself.
-    const Point far{-1e6, -1e6};
-    Event event;
-    (void)overlay.hitTest(far, &event);
 }
 
 } // namespace qm

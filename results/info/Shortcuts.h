@@ -15,8 +15,4 @@ bool isFrontScreen(ViewController& screen);
 // transparent or closed to touches.
 bool canPress(const View& control);
 
-// Does what a touch outside a pop-up overlay (a drop-down list, the pop-up slider) does:
-// it closes. The overlay decides, through its own hit test.
-void touchOutside(View& overlay);
-
 } // namespace qm
