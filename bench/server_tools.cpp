@@ -1,6 +1,6 @@
-// Tool endpoints over loopback beside the bare picture operation each one wraps, on the
-// same inputs in the same run: the difference is the service's overhead (multipart,
-// token, decoding the upload and encoding the answer).
+// Tool endpoints over a kept-alive loopback connection beside the bare picture operation
+// each one wraps, on the same inputs in the same run: the difference is the service's
+// overhead (multipart, token, decoding the upload and encoding the answer).
 #include "../tests/server/ImageFixtures.h"
 #include "../tests/server/ServiceFixture.h"
 #include "server/Codec.h"
@@ -10,7 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <thread>
+#include <vector>
 
 using namespace qm::server;
 
@@ -52,62 +56,106 @@ struct Server {
     int port = 0;
 };
 
-void post(benchmark::State& state, const char* path, httplib::MultipartFormDataItems items)
+double median(std::vector<double> v)
 {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// Each iteration runs the bare operation and the request back to back, taking turns at
+// going first, so the machine's drift and what one leaves in the caches touch both alike. The counters are medians over the iterations:
+// bare_ms, service_ms and over_pct, the median of the per-iteration overheads.
+void paired(benchmark::State& state, const char* path, const httplib::MultipartFormDataItems& items,
+            const std::function<void()>& bare)
+{
+    using Clock = std::chrono::steady_clock;
     Server server;
     httplib::Client client("127.0.0.1", server.port);
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
     client.set_read_timeout(60, 0);
-    for (auto _ : state) {
-        httplib::Headers auth{{"Authorization", "Bearer " + test::makeToken(test::toolClaims(), test::kToolKey)}};
-        auto res = client.Post(path, auth, items);
-        if (!res || res->status != 200)
-            state.SkipWithError("request failed");
+    const httplib::Headers auth{
+        {"Authorization", "Bearer " + test::makeToken(test::toolClaims(), test::kToolKey)}};
+    // The first request pays for the connection and the service's warm-up.
+    if (auto res = client.Post(path, auth, items); !res || res->status != 200) {
+        state.SkipWithError("request failed");
+        return;
     }
+    std::vector<double> bareMs, serviceMs, overheads;
+    auto timed = [](auto&& work) {
+        const auto start = Clock::now();
+        work();
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    bool bareFirst = true;
+    for (auto _ : state) {
+        int status = 0;
+        auto request = [&] {
+            auto res = client.Post(path, auth, items);
+            status = res ? res->status : 0;
+        };
+        double b = 0, r = 0;
+        if (bareFirst) {
+            b = timed(bare);
+            r = timed(request);
+        } else {
+            r = timed(request);
+            b = timed(bare);
+        }
+        bareFirst = !bareFirst;
+        if (status != 200) {
+            state.SkipWithError("request failed");
+            return;
+        }
+        bareMs.push_back(b);
+        serviceMs.push_back(r);
+        overheads.push_back((r / b - 1.0) * 100.0);
+        state.SetIterationTime((b + r) / 1000.0);
+    }
+    state.counters["bare_ms"] = median(bareMs);
+    state.counters["service_ms"] = median(serviceMs);
+    state.counters["over_pct"] = median(overheads);
 }
 
 // The bare operations work on the decoded JPEG, exactly what the endpoint sees.
 RgbImage sent(const RgbImage& img) { return *decodePicture(encodeJpeg(img)); }
 
-void BM_EnhanceBare(benchmark::State& state)
+void BM_Enhance(benchmark::State& state)
 {
-    RgbImage img = sent(picture512());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(upscale(img, 4));
-}
-void BM_EnhanceService(benchmark::State& state)
-{
-    post(state, "/enhance_image", {{"img", encodeJpeg(picture512()), "test.jpeg", "image/jpeg"}, {"outscale", "4", "", ""}});
+    const RgbImage img = sent(picture512());
+    paired(state, "/enhance_image",
+           {{"img", encodeJpeg(picture512()), "test.jpeg", "image/jpeg"}, {"outscale", "4", "", ""}},
+           [&] { benchmark::DoNotOptimize(upscale(img, 4)); });
 }
 
-void BM_RestoreFaceBare(benchmark::State& state)
+void BM_RestoreFace(benchmark::State& state)
 {
     FaceRestorer restorer(QUILLMERE_FACE_CASCADE);
-    RgbImage img = sent(picture512());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(restorer.restore(img));
-}
-void BM_RestoreFaceService(benchmark::State& state)
-{
-    post(state, "/restore_face", {{"img", encodeJpeg(picture512()), "test.jpeg", "image/jpeg"}});
+    const RgbImage img = sent(picture512());
+    paired(state, "/restore_face", {{"img", encodeJpeg(picture512()), "test.jpeg", "image/jpeg"}},
+           [&] { benchmark::DoNotOptimize(restorer.restore(img)); });
 }
 
-void BM_RemoveObjectBare(benchmark::State& state)
+void BM_RemoveObject(benchmark::State& state)
 {
-    RgbImage img = sent(picture512()), mask = sent(mask512());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(removeObject(img, mask));
-}
-void BM_RemoveObjectService(benchmark::State& state)
-{
-    post(state, "/remove_object", {{"img", encodeJpeg(picture512()), "image.jpeg", "image/jpeg"},
-                                   {"mask", encodeJpeg(mask512()), "mask.jpeg", "image/jpeg"}});
+    const RgbImage img = sent(picture512()), mask = sent(mask512());
+    paired(state, "/remove_object",
+           {{"img", encodeJpeg(picture512()), "image.jpeg", "image/jpeg"},
+            {"mask", encodeJpeg(mask512()), "mask.jpeg", "image/jpeg"}},
+           [&] { benchmark::DoNotOptimize(removeObject(img, mask)); });
 }
 
-BENCHMARK(BM_EnhanceBare)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EnhanceService)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RestoreFaceBare)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RestoreFaceService)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RemoveObjectBare)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RemoveObjectService)->Unit(benchmark::kMillisecond)->UseRealTime();
+// What answering costs on its own: the largest answer, 2048².
+void BM_EncodeAnswer2048(benchmark::State& state)
+{
+    const RgbImage img = upscale(sent(picture512()), 4);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(encodeJpeg(img));
+}
+
+BENCHMARK(BM_Enhance)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
+BENCHMARK(BM_RestoreFace)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+BENCHMARK(BM_RemoveObject)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+BENCHMARK(BM_EncodeAnswer2048)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -10,8 +10,10 @@
 namespace qm::server {
 namespace {
 
-// Answers are lossy anyway and encoding is a large share of a request's time.
+// Answers are lossy anyway and encoding is a large share of a request's time: halved
+// chroma, which photos do not show at these sizes, takes a third off a 2048² answer.
 constexpr int kAnswerQuality = 95;
+constexpr JpegChroma kAnswerChroma = JpegChroma::half;
 
 } // namespace
 
@@ -99,7 +101,7 @@ std::string encodeJpeg(const RgbImage& image)
 {
     if (image.empty())
         return {};
-    auto jpeg = encodeJPEG(surfaceOf(image).get(), kAnswerQuality);
+    auto jpeg = encodeJPEGFromRGB(image.pixels, image.width, image.height, kAnswerQuality, kAnswerChroma);
     if (!jpeg)
         return {};
     return std::string(jpeg->begin(), jpeg->end());

@@ -12,20 +12,10 @@
 namespace qm::server {
 namespace {
 
-// Views an RgbImage as a cv::Mat without copying (OpenCV code only reads it).
-cv::Mat view(const RgbImage& image)
-{
-    return cv::Mat(image.height, image.width, CV_8UC3, const_cast<uint8_t*>(image.pixels.data()));
-}
-
-RgbImage fromMat(const cv::Mat& mat)
-{
-    CV_Assert(mat.type() == CV_8UC3);
-    RgbImage out(mat.cols, mat.rows);
-    cv::Mat dst(out.height, out.width, CV_8UC3, out.pixels.data());
-    mat.copyTo(dst);
-    return out;
-}
+// Views an RgbImage as a cv::Mat without copying. OpenCV functions given a view of the
+// right size and type as their output write into it, so results need no copy out.
+cv::Mat view(RgbImage& image) { return cv::Mat(image.height, image.width, CV_8UC3, image.pixels.data()); }
+cv::Mat view(const RgbImage& image) { return view(const_cast<RgbImage&>(image)); } // only read
 
 void sharpen(cv::Mat& mat, double sigma, double amount)
 {
@@ -40,10 +30,10 @@ RgbImage resize(const RgbImage& image, int width, int height)
 {
     if (image.width == width && image.height == height)
         return image;
-    cv::Mat out;
+    RgbImage out(width, height);
     bool shrinking = width < image.width && height < image.height;
-    cv::resize(view(image), out, cv::Size(width, height), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_CUBIC);
-    return fromMat(out);
+    cv::resize(view(image), view(out), cv::Size(width, height), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_CUBIC);
+    return out;
 }
 
 RgbImage upscale(const RgbImage& image, double factor)
@@ -57,13 +47,12 @@ RgbImage upscale(const RgbImage& image, double factor)
     int h = std::max(1, int(std::lround(image.height * factor)));
     w = std::min(w, kMaxOutputSide);
     h = std::min(h, kMaxOutputSide);
-    cv::Mat out;
-    if (w == image.width && h == image.height)
-        out = view(image).clone();
-    else
-        cv::resize(view(image), out, cv::Size(w, h), 0, 0, cv::INTER_LANCZOS4);
-    sharpen(out, 0.8 * std::max(1.0, factor / 2), 0.35);
-    return fromMat(out);
+    RgbImage out = w == image.width && h == image.height ? image : RgbImage(w, h);
+    cv::Mat pixels = view(out);
+    if (w != image.width || h != image.height)
+        cv::resize(view(image), view(out), cv::Size(w, h), 0, 0, cv::INTER_LANCZOS4);
+    sharpen(pixels, 0.8 * std::max(1.0, factor / 2), 0.35);
+    return out;
 }
 
 struct FaceRestorer::Impl {
@@ -112,7 +101,8 @@ RgbImage FaceRestorer::restore(const RgbImage& image, int* facesFound) const
     if (facesFound)
         *facesFound = int(faces.size());
 
-    cv::Mat out = src.clone();
+    RgbImage result = image;
+    cv::Mat out = view(result);
     if (faces.empty()) {
         // Mild global enhancement: local contrast on lightness, then a light sharpen.
         cv::Mat lab;
@@ -126,7 +116,7 @@ RgbImage FaceRestorer::restore(const RgbImage& image, int* facesFound) const
         cv::merge(ch, lab);
         cv::cvtColor(lab, out, cv::COLOR_Lab2RGB);
         sharpen(out, 1.0, 0.25);
-        return fromMat(out);
+        return result;
     }
 
     const cv::Rect bounds(0, 0, src.cols, src.rows);
@@ -154,7 +144,7 @@ RgbImage FaceRestorer::restore(const RgbImage& image, int* facesFound) const
         cv::Mat blended = a + (b - a).mul(w3);
         blended.convertTo(roi, CV_8UC3);
     }
-    return fromMat(out);
+    return result;
 }
 
 RgbImage removeObject(const RgbImage& image, const RgbImage& mask)
@@ -204,9 +194,9 @@ RgbImage blendInto(const RgbImage& input, const RgbImage& painting, double stren
     cv::Mat guided = paintF.mul(lumaF);
     double s = strength;
     cv::Mat mixed = inF * (1.0 - s) + guided * s;
-    cv::Mat out;
-    mixed.convertTo(out, CV_8UC3);
-    return fromMat(out);
+    RgbImage out(painting.width, painting.height);
+    mixed.convertTo(view(out), CV_8UC3);
+    return out;
 }
 
 } // namespace qm::server

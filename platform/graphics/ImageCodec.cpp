@@ -511,25 +511,18 @@ Result<SurfaceHandle> decodeImage(std::span<const std::uint8_t> d)
     return notAPicture("unknown format");
 }
 
-Result<std::vector<std::uint8_t>> encodeJPEG(cairo_surface_t* s, int quality)
+namespace {
+
+Result<std::vector<std::uint8_t>> compressJPEG(const unsigned char* pixels, int w, int stride, int h, int pixelFormat,
+                                               int sampling, int quality)
 {
-    if (!s || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE)
-        return Error{"no pixels to encode"};
-    cairo_surface_flush(s);
-    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-    cairo_format_t fmt = cairo_image_surface_get_format(s);
-    if (w <= 0 || h <= 0 || (fmt != CAIRO_FORMAT_ARGB32 && fmt != CAIRO_FORMAT_RGB24))
-        return Error{"no pixels to encode"};
     TjHandle& handle = compressor();
     tjhandle tj = handle.h;
     if (!tj)
         return Error{"JPEG encoder unavailable"};
     unsigned char* buf = nullptr;
     unsigned long size = 0;
-    // Premultiplied colour with the alpha ignored is the picture laid on black.
-    int pf = kLittle ? TJPF_BGRX : TJPF_XRGB;
-    int rc = tjCompress2(tj, cairo_image_surface_get_data(s), w, cairo_image_surface_get_stride(s), h, pf, &buf, &size,
-                         TJSAMP_444, quality, 0);
+    int rc = tjCompress2(tj, pixels, w, stride, h, pixelFormat, &buf, &size, sampling, quality, 0);
     if (rc != 0) {
         tjFree(buf);
         std::string msg = tjGetErrorStr2(tj);
@@ -539,6 +532,31 @@ Result<std::vector<std::uint8_t>> encodeJPEG(cairo_surface_t* s, int quality)
     std::vector<std::uint8_t> out(buf, buf + size);
     tjFree(buf);
     return out;
+}
+
+} // namespace
+
+Result<std::vector<std::uint8_t>> encodeJPEG(cairo_surface_t* s, int quality)
+{
+    if (!s || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE)
+        return Error{"no pixels to encode"};
+    cairo_surface_flush(s);
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    cairo_format_t fmt = cairo_image_surface_get_format(s);
+    if (w <= 0 || h <= 0 || (fmt != CAIRO_FORMAT_ARGB32 && fmt != CAIRO_FORMAT_RGB24))
+        return Error{"no pixels to encode"};
+    // Premultiplied colour with the alpha ignored is the picture laid on black.
+    return compressJPEG(cairo_image_surface_get_data(s), w, cairo_image_surface_get_stride(s), h,
+                        kLittle ? TJPF_BGRX : TJPF_XRGB, TJSAMP_444, quality);
+}
+
+Result<std::vector<std::uint8_t>> encodeJPEGFromRGB(std::span<const std::uint8_t> rgb, int width, int height,
+                                                    int quality, JpegChroma chroma)
+{
+    if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3)
+        return Error{"no pixels to encode"};
+    return compressJPEG(rgb.data(), width, width * 3, height, TJPF_RGB,
+                        chroma == JpegChroma::full ? TJSAMP_444 : TJSAMP_420, quality);
 }
 
 Result<std::vector<std::uint8_t>> encodePNG(cairo_surface_t* s)

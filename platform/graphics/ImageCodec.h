@@ -46,6 +46,13 @@ Result<SurfaceHandle> decodeImage(std::span<const std::uint8_t> bytes);
 
 // JPEG with 4:4:4 chroma; transparent pixels come out as if laid on black.
 Result<std::vector<std::uint8_t>> encodeJPEG(cairo_surface_t* surface, int quality = 100);
+
+// Chroma resolution of an encoded JPEG: full (4:4:4) or halved both ways (4:2:0).
+enum class JpegChroma { full, half };
+
+// Packed 8-bit RGB rows (width * height * 3 bytes) without a Cairo surface in between.
+Result<std::vector<std::uint8_t>> encodeJPEGFromRGB(std::span<const std::uint8_t> rgb, int width, int height,
+                                                    int quality, JpegChroma chroma);
 Result<std::vector<std::uint8_t>> encodePNG(cairo_surface_t* surface);
 
 } // namespace qm

@@ -537,6 +537,40 @@ TEST(PictureCodec, JpegAtQualityHundredRoundTripsClosely)
     EXPECT_FALSE(pic.writeJPEG(dir.path() / "no-such-dir" / "x.jpg").ok());
 }
 
+TEST(PictureCodec, PackedRgbEncodesInChannelOrderAtEitherChromaResolution)
+{
+    // Flat 16-pixel blocks of pure colours: a swapped channel or a wrong stride shows at
+    // the block centres whatever the chroma resolution.
+    const Rgba8 colours[] = {rgba(230, 20, 20), rgba(20, 230, 20), rgba(20, 20, 230), rgba(240, 200, 40)};
+    const int w = 64, h = 32;
+    std::vector<std::uint8_t> rgb(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgba8& c = colours[x / 16];
+            std::uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+            p[0] = c.r, p[1] = c.g, p[2] = c.b;
+        }
+    for (auto [chroma, sampling] : {std::pair{JpegChroma::full, TJSAMP_444}, std::pair{JpegChroma::half, TJSAMP_420}}) {
+        auto jpeg = encodeJPEGFromRGB(rgb, w, h, 95, chroma);
+        ASSERT_TRUE(jpeg.ok()) << jpeg.error().message;
+        tjhandle tj = tjInitDecompress();
+        int dw, dh, sub, cs;
+        ASSERT_EQ(tjDecompressHeader3(tj, jpeg->data(), jpeg->size(), &dw, &dh, &sub, &cs), 0);
+        tjDestroy(tj);
+        EXPECT_EQ(sub, sampling);
+        auto back = Picture::decode(*jpeg);
+        ASSERT_TRUE(back.ok()) << back.error().message;
+        ASSERT_EQ(back->pixelWidth(), w);
+        ASSERT_EQ(back->pixelHeight(), h);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_PRED3(near, back->pixel(i * 16 + 8, 16), colours[i], 6) << "block " << i;
+    }
+    // The span must hold exactly the pixels the sides announce.
+    EXPECT_FALSE(encodeJPEGFromRGB(std::span(rgb).first(rgb.size() - 1), w, h, 95, JpegChroma::half).ok());
+    EXPECT_FALSE(encodeJPEGFromRGB(rgb, w + 1, h, 95, JpegChroma::half).ok());
+    EXPECT_FALSE(encodeJPEGFromRGB({}, 0, 0, 95, JpegChroma::half).ok());
+}
+
 TEST(PictureCodec, PngEncodingIsLosslessIncludingAlpha)
 {
     auto src = Picture::decode(makePng(16, 16, [](int x, int y) {
