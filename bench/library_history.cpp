@@ -72,6 +72,9 @@ void BM_SaveAfterKeepingOne(benchmark::State& state)
     qm::UserDefaults defaults(scratch.path / "defaults.json");
     qm::HistoryStore store(scratch.path / "ArtImages", defaults);
     const auto base = storedHistory(store, static_cast<int>(state.range(0)));
+    // Setting up wrote every picture once; the store lets go of those at its next save,
+    // a cost a loaded history never has.
+    (void)store.saveHistory(base);
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -1,10 +1,12 @@
 #include "platform/foundation/AtomicFile.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -49,18 +51,18 @@ std::string tempPrefix(const std::filesystem::path& path) { return "." + path.fi
 // ("<pid>-XXXXXX"); names from before that carry no process and count as stale once old.
 void removeStaleTemps(const std::filesystem::path& dir, const std::filesystem::path& path)
 {
-    namespace fs = std::filesystem;
     const std::string prefix = tempPrefix(path);
-    std::error_code ec;
-    fs::directory_iterator it(dir, ec);
-    if (ec)
+    // The folder may hold thousands of pictures: names are matched in the listing's own
+    // buffer, and only candidates become strings.
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(dir.c_str()), ::closedir);
+    if (!listing)
         return;
-    std::vector<fs::path> stale;
-    for (const auto& entry : it) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+    std::vector<std::filesystem::path> stale;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0 || entry->d_name[prefix.size()] == 0)
             continue;
-        const std::string rest = name.substr(prefix.size());
+        const std::string rest = entry->d_name + prefix.size();
+        const std::filesystem::path file = dir / entry->d_name;
         const size_t dash = rest.find('-');
         if (dash != std::string::npos && dash > 0 && rest.size() - dash - 1 == 6
             && rest.find_first_not_of("0123456789") == dash) {
@@ -68,12 +70,12 @@ void removeStaleTemps(const std::filesystem::path& dir, const std::filesystem::p
             // Another thread of ours, or a live process, may be writing right now.
             if (pid <= 0 || pid == long(::getpid()) || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
                 continue;
-            stale.push_back(entry.path());
+            stale.push_back(file);
         } else if (rest.size() == 6) {
             struct stat st {};
-            if (::lstat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)
+            if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)
                 && ::time(nullptr) - st.st_mtime > kStaleTempSeconds)
-                stale.push_back(entry.path());
+                stale.push_back(file);
         }
     }
     for (const auto& file : stale)

@@ -167,7 +167,9 @@ bool identical(const DefaultsValue& a, const DefaultsValue& b)
         const auto& other = std::get<DefaultsValue::List>(y);
         if (list->size() != other.size())
             return false;
-        for (size_t i = 0; i < list->size(); ++i)
+        // Lists grow and change at their end (the newest records): compared from there,
+        // a changed list shows it at once instead of after every unchanged entry.
+        for (size_t i = list->size(); i-- > 0;)
             if (!identical((*list)[i], other[i]))
                 return false;
         return true;
