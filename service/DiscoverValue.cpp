@@ -99,7 +99,9 @@ std::optional<Picture> DiscoverValue::stylePicture(Artwork& artwork, const std::
 
 // --- Value ---
 
-DiscoverValue::Value::Value() : seedNumber(drawSeed()), imageSize(makeSizeList(), makeSizeList()) {}
+DiscoverValue::Value::Value() : Value(drawSeed()) {}
+
+DiscoverValue::Value::Value(int64_t seed) : seedNumber(seed), imageSize(makeSizeList(), makeSizeList()) {}
 
 void DiscoverValue::Value::setPrompt(std::string prompt)
 {

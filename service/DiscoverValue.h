@@ -108,7 +108,8 @@ public:
     static constexpr double kSizeEntries[] = {256, 320, 384, 448, 512};
     static constexpr int kDefaultSizeIndex = 4;
 
-    Value();
+    Value(); // with a freshly drawn seed
+    explicit Value(int64_t seed); // a known seed, as read back from the history
     Value(const Value&) = delete;
     Value& operator=(const Value&) = delete;
 

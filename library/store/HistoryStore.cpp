@@ -172,7 +172,9 @@ DiscoverValue::HistoryMap HistoryStore::mapFrom(const std::vector<LoadedRecord>&
 {
     DiscoverValue::HistoryMap history;
     for (const auto& r : records) {
-        auto value = std::make_shared<DiscoverValue::Value>();
+        // The stored seed from the start: drawing one only to overwrite it costs a system
+        // call per record.
+        auto value = std::make_shared<DiscoverValue::Value>(r.seed);
         // Announced once per well-formed record, also for one whose output is gone.
         value->setPrompt(r.prompt);
         if (!r.output)
@@ -180,7 +182,6 @@ DiscoverValue::HistoryMap HistoryStore::mapFrom(const std::vector<LoadedRecord>&
         value->imageStrength = r.strength;
         value->promptStrength = r.scale;
         value->step = r.steps;
-        value->seedNumber = r.seed;
         value->sampling = r.scheduler;
         value->imageSize.first->indexSelect = loadedSelection(*value->imageSize.first, r.width);
         value->imageSize.second->indexSelect = loadedSelection(*value->imageSize.second, r.height);
