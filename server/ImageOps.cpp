@@ -47,10 +47,11 @@ RgbImage upscale(const RgbImage& image, double factor)
     int h = std::max(1, int(std::lround(image.height * factor)));
     w = std::min(w, kMaxOutputSide);
     h = std::min(h, kMaxOutputSide);
-    RgbImage out = w == image.width && h == image.height ? image : RgbImage(w, h);
-    cv::Mat pixels = view(out);
-    if (w != image.width || h != image.height)
+    const bool resized = w != image.width || h != image.height;
+    RgbImage out = resized ? RgbImage(w, h) : image;
+    if (resized)
         cv::resize(view(image), view(out), cv::Size(w, h), 0, 0, cv::INTER_LANCZOS4);
+    cv::Mat pixels = view(out);
     sharpen(pixels, 0.8 * std::max(1.0, factor / 2), 0.35);
     return out;
 }

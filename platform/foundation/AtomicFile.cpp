@@ -1,13 +1,13 @@
 #include "platform/foundation/AtomicFile.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <memory>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
