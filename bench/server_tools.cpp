@@ -3,6 +3,7 @@
 // overhead (multipart, token, decoding the upload and encoding the answer).
 #include "../tests/server/ImageFixtures.h"
 #include "../tests/server/ServiceFixture.h"
+#include "bench/support/FrameBench.h"
 #include "server/Codec.h"
 #include "server/ImageOps.h"
 #include "server/Painter.h"
@@ -10,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -55,12 +55,6 @@ struct Server {
     std::thread runner;
     int port = 0;
 };
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
 
 // Each iteration runs the bare operation and the request back to back, taking turns at
 // going first, so the machine's drift and what one leaves in the caches touch both alike. The counters are medians over the iterations:
@@ -112,9 +106,9 @@ void paired(benchmark::State& state, const char* path, const httplib::MultipartF
         overheads.push_back((r / b - 1.0) * 100.0);
         state.SetIterationTime((b + r) / 1000.0);
     }
-    state.counters["bare_ms"] = median(bareMs);
-    state.counters["service_ms"] = median(serviceMs);
-    state.counters["over_pct"] = median(overheads);
+    state.counters["bare_ms"] = qm::bench::percentile(bareMs, 0.5);
+    state.counters["service_ms"] = qm::bench::percentile(serviceMs, 0.5);
+    state.counters["over_pct"] = qm::bench::percentile(overheads, 0.5);
 }
 
 // The bare operations work on the decoded JPEG, exactly what the endpoint sees.
